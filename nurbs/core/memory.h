@@ -2,7 +2,9 @@
  * allocators (single, multi-block and composite) and the killers that free single blocks early.
  *
  * Sizes are last indices: a request for n gives n + 1 elements. Every allocator returns the new
- * storage, or null after recording ERR_MEMORY under its own upper-case name. */
+ * storage, or null after recording an error under its own upper-case name (for example
+ * "S_GETR1D"): ERR_MEMORY when the heap refuses or the size does not fit in memory, ERR_INPUT
+ * for a last index below 0. Element arrays and shells come back uninitialised. */
 #ifndef VK_NURBS_CORE_MEMORY_H
 #define VK_NURBS_CORE_MEMORY_H
 
@@ -44,7 +46,8 @@ VK_API WeightedPointRec** S_getc2d(int32_t n, int32_t m, MemStackRec* stack);
 VK_API double*** S_getr3d(int32_t a, int32_t b, int32_t c, MemStackRec* stack);
 VK_API double**** S_getr4d(int32_t a, int32_t b, int32_t c, int32_t d, MemStackRec* stack);
 
-/* Composite records; on failure the pieces already obtained stay on the record. */
+/* Composite records; on failure the pieces already obtained stay on the record and the error
+ * names the allocator that failed. */
 VK_API PolygonRec* S_getpol(int32_t n, MemStackRec* stack);
 VK_API KnotVectorRec* S_getknt(int32_t m, MemStackRec* stack);
 VK_API ValueListRec* S_getcvs(int32_t n, MemStackRec* stack);
@@ -52,12 +55,18 @@ VK_API NetRec* S_getnet(int32_t n, int32_t m, MemStackRec* stack);
 VK_API ValueNetRec* S_getsvs(int32_t n, int32_t m, MemStackRec* stack);
 VK_API CurveRec* S_getcur(int32_t n, int16_t p, int32_t m, MemStackRec* stack);
 VK_API CurveFuncRec* S_getcfn(int32_t n, int16_t p, int32_t m, MemStackRec* stack);
+/* count+1 pointers to new record shells, each emptied when init is 1 (left uninitialised
+ * otherwise); the pointer array is linked first. */
 VK_API CurveRec** S_getcu1(int32_t count, int16_t init, MemStackRec* stack);
 VK_API SurfaceRec** S_getsu1(int32_t count, int16_t init, MemStackRec* stack);
+/* count+1 pointers to complete curves (knot vectors) of the same sizes; the pointer array is
+ * linked only after the last member, and freed again when a member cannot be made. */
 VK_API CurveRec** S_getcu2(int32_t n, int16_t p, int32_t m, int32_t count, MemStackRec* stack);
 VK_API KnotVectorRec** S_getkn2(int32_t m, int32_t count, MemStackRec* stack);
 
-/* Killers of single blocks: a block not on the list changes nothing. */
+/* Killers of single blocks: a block not on its list (never allocated, already freed, of another
+ * record) changes nothing. U_kilc2d frees a 2-D control-point array: its rows and, only when the
+ * rows were on the record, its data block. */
 VK_API void U_kilr1d(double* block, MemStackRec* stack);
 VK_API void U_kilp1d(PointRec* block, MemStackRec* stack);
 VK_API void U_kilc1d(WeightedPointRec* block, MemStackRec* stack);
@@ -67,11 +76,24 @@ VK_API void U_kilnet(NetRec* block, MemStackRec* stack);
 VK_API void U_kilknt(KnotVectorRec* block, MemStackRec* stack);
 VK_API void U_kilcvl(ValueListRec* block, MemStackRec* stack);
 
-/* Killers of records: free the record's storage; the record itself is left as it was. */
+/* Killers of records: free the record's shells and arrays (polygon shell, points, knot shell,
+ * knots; for surfaces net shell, net, then u and v knot vectors); the record itself is left as
+ * it was. A null record or a record lacking one of its pointers frees nothing. */
 VK_API void U_kilcur(CurveRec* curve, MemStackRec* stack);
 VK_API void U_kilsur(SurfaceRec* surface, MemStackRec* stack);
 VK_API void U_kilcfn(CurveFuncRec* function, MemStackRec* stack);
 
 VK_EXTERN_C_END
+
+#ifdef __cplusplus
+namespace vk::nurbs {
+// Fault injection for the library's own tests; not exported. Every heap request of the stack
+// allocators (blocks and nodes alike) is counted; after FailHeapRequest(k) with k >= 1 the k-th
+// request from then on is refused (once), and FailHeapRequest(0) disarms the hook.
+void FailHeapRequest(int64_t k);
+// Heap requests made by the stack allocators since the process started.
+int64_t HeapRequestCount();
+}  // namespace vk::nurbs
+#endif
 
 #endif
