@@ -1,0 +1,354 @@
+// Span search, multiplicities, span counts and non-zero basis functions.
+#include "nurbs/core/basis.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "nurbs/core/errors.h"
+
+namespace {
+
+using vk::nurbs::LastErrorCode;
+using vk::nurbs::LastErrorName;
+
+struct Knots {
+    std::vector<double> values;
+    KnotVectorRec rec;
+    explicit Knots(std::vector<double> v) : values(std::move(v)) {
+        rec.last = static_cast<int32_t>(values.size()) - 1;
+        rec.knots = values.data();
+    }
+    Knots(const Knots&) = delete;
+};
+
+// B-spline basis function N(i, p) from its recursive definition. The side picks which end of a
+// span is closed: SPAN_RIGHT uses [U[i], U[i+1]), SPAN_LEFT uses (U[i], U[i+1]].
+double referenceBasis(const std::vector<double>& U, int i, int p, double u, int side) {
+    if (p == 0) {
+        return side == SPAN_RIGHT ? (U[i] <= u && u < U[i + 1] ? 1.0 : 0.0)
+                                  : (U[i] < u && u <= U[i + 1] ? 1.0 : 0.0);
+    }
+    double value = 0.0;
+    if (U[i + p] != U[i]) {
+        value += (u - U[i]) / (U[i + p] - U[i]) * referenceBasis(U, i, p - 1, u, side);
+    }
+    if (U[i + p + 1] != U[i + 1]) {
+        value += (U[i + p + 1] - u) / (U[i + p + 1] - U[i + 1]) *
+                 referenceBasis(U, i + 1, p - 1, u, side);
+    }
+    return value;
+}
+
+const std::vector<double> kCubic = {0, 0, 0, 0, 1, 2, 2, 3, 3, 3, 3};
+
+TEST(KnotSpan, SpansAndMultiplicitiesOnCubicKnots) {
+    Knots knots(kCubic);
+    struct Case {
+        double u;
+        int16_t side;
+        int32_t span;
+        int32_t multiplicity;
+    };
+    const Case cases[] = {
+        {0.0, SPAN_RIGHT, 3, 4}, {0.0, SPAN_LEFT, 3, 4},  {3.0, SPAN_RIGHT, 6, 4},
+        {3.0, SPAN_LEFT, 6, 4},  {2.0, SPAN_RIGHT, 6, 2}, {2.0, SPAN_LEFT, 4, 2},
+        {0.5, SPAN_RIGHT, 3, 0}, {0.5, SPAN_LEFT, 3, 0},  {1.0, SPAN_RIGHT, 4, 1},
+        {1.0, SPAN_LEFT, 3, 1},  {2.5, SPAN_RIGHT, 6, 0}, {1.999, SPAN_LEFT, 4, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "u = " << c.u << ", side " << c.side);
+        int32_t span = -7;
+        EXPECT_EQ(N_kntfsp(&knots.rec, 3, c.u, c.side, &span), 0);
+        EXPECT_EQ(span, c.span);
+        int32_t multiplicity = -7;
+        span = -7;
+        EXPECT_EQ(N_kntfsm(&knots.rec, 3, c.u, c.side, &span, &multiplicity), 0);
+        EXPECT_EQ(span, c.span);
+        EXPECT_EQ(multiplicity, c.multiplicity);
+    }
+}
+
+TEST(KnotSpan, SpanContainsParameterOnItsSide) {
+    // Interior knots of multiplicity 1, 2 and 3 at degree 3.
+    const std::vector<double> U = {0, 0, 0, 0, 0.5, 1, 1, 2, 2, 2, 3, 3, 3, 3};
+    Knots knots(U);
+    const int p = 3;
+    const int32_t m = knots.rec.last;
+    for (double u = 0.0; u <= 3.0; u += 0.125) {
+        int32_t right = -1;
+        int32_t left = -1;
+        ASSERT_EQ(N_kntfsp(&knots.rec, p, u, SPAN_RIGHT, &right), 0);
+        ASSERT_EQ(N_kntfsp(&knots.rec, p, u, SPAN_LEFT, &left), 0);
+        ASSERT_GE(right, p);
+        ASSERT_LE(right, m - p - 1);
+        ASSERT_GE(left, p);
+        ASSERT_LE(left, m - p - 1);
+        if (u < 3.0) {
+            EXPECT_TRUE(U[right] <= u && u < U[right + 1]) << u;
+        }
+        if (u > 0.0) {
+            EXPECT_TRUE(U[left] < u && u <= U[left + 1]) << u;
+        }
+    }
+}
+
+TEST(KnotSpan, BadInputFailsWithoutWritingOutputs) {
+    Knots knots(kCubic);
+    Knots empty(std::vector<double>{});
+    Knots tooShort(std::vector<double>{0, 0, 1, 1});
+    KnotVectorRec noArray = {10, nullptr};
+    struct Case {
+        const KnotVectorRec* knots;
+        int16_t p;
+        double u;
+        int16_t side;
+        int32_t code;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {&knots.rec, 3, 3.5, SPAN_RIGHT, ERR_PARAM}, {&knots.rec, 3, -0.1, SPAN_LEFT, ERR_PARAM},
+        {&knots.rec, 3, nan, SPAN_RIGHT, ERR_PARAM}, {&knots.rec, 3, 0.5, 0, ERR_OPTION},
+        {&knots.rec, 3, 0.5, 3, ERR_OPTION},         {&knots.rec, 3, 3.0, 0, ERR_OPTION},
+        {nullptr, 3, 0.5, SPAN_RIGHT, ERR_INPUT},    {&noArray, 3, 0.5, SPAN_RIGHT, ERR_INPUT},
+        {&empty.rec, 0, 0.0, SPAN_RIGHT, ERR_INPUT}, {&knots.rec, -1, 0.5, SPAN_RIGHT, ERR_INPUT},
+        {&knots.rec, 5, 0.5, SPAN_RIGHT, ERR_INPUT}, {&tooShort.rec, 2, 0.5, SPAN_RIGHT, ERR_INPUT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "u = " << c.u << ", p = " << c.p << ", code " << c.code);
+        E_clrerr();
+        int32_t span = -7;
+        int32_t multiplicity = -7;
+        EXPECT_EQ(N_kntfsp(c.knots, c.p, c.u, c.side, &span), 1);
+        EXPECT_EQ(LastErrorCode(), c.code);
+        EXPECT_STREQ(LastErrorName(), "N_KNTFSP");
+        E_clrerr();
+        EXPECT_EQ(N_kntfsm(c.knots, c.p, c.u, c.side, &span, &multiplicity), 1);
+        EXPECT_EQ(LastErrorCode(), c.code);
+        EXPECT_STREQ(LastErrorName(), "N_KNTFSP");
+        EXPECT_EQ(span, -7);
+        EXPECT_EQ(multiplicity, -7);
+    }
+}
+
+TEST(KnotSpan, UnclampedKnotsKeepTheSearchInsideTheDomain) {
+    // Degree 2 on uniform knots: the domain is [2, 5], the range [0, 7].
+    Knots knots(std::vector<double>{0, 1, 2, 3, 4, 5, 6, 7});
+    struct Case {
+        double u;
+        int32_t span;
+    };
+    const Case cases[] = {{0.0, 2}, {0.5, 2}, {1.0, 2}, {2.0, 2},
+                          {3.5, 3}, {5.0, 4}, {6.5, 4}, {7.0, 4}};
+    for (const Case& c : cases) {
+        for (const int16_t side : {int16_t{SPAN_RIGHT}, int16_t{SPAN_LEFT}}) {
+            SCOPED_TRACE(testing::Message() << "u = " << c.u << ", side " << side);
+            int32_t span = -1;
+            int32_t multiplicity = -1;
+            ASSERT_EQ(N_kntfsm(&knots.rec, 2, c.u, side, &span, &multiplicity), 0);
+            EXPECT_EQ(span, c.span);
+            std::array<double, 3> basis{};
+            ASSERT_EQ(N_kntalb(&knots.rec, 2, c.u, side, basis.data(), &span), 0);
+            EXPECT_NEAR(basis[0] + basis[1] + basis[2], 1.0, 1e-14);
+        }
+    }
+}
+
+TEST(KnotSpan, NonEmptySpanCount) {
+    Knots cubic(kCubic);
+    Knots uniform(std::vector<double>{0, 1, 2, 3, 4, 5, 6, 7});
+    Knots single(std::vector<double>{0, 0, 0, 0});
+    struct Case {
+        const KnotVectorRec* knots;
+        int16_t p;
+        int32_t count;
+    };
+    const Case cases[] = {
+        {&cubic.rec, 3, 3},    // [0,1], [1,2], [2,3]; the double knot adds none
+        {&cubic.rec, 0, 3},    // every distinct step counts at degree 0
+        {&uniform.rec, 2, 3},  // only the domain [2, 5] counts
+        {&single.rec, 1, 0},  {&cubic.rec, 6, 0}, {&cubic.rec, -1, 0}, {nullptr, 3, 0},
+    };
+    for (const Case& c : cases) {
+        int32_t count = -1;
+        N_kntnsp(c.knots, c.p, &count);
+        EXPECT_EQ(count, c.count) << "p = " << c.p;
+    }
+}
+
+TEST(BasisFunctions, KnownValuesAndEnds) {
+    Knots quadratic(std::vector<double>{0, 0, 0, 1, 2, 3, 4, 4, 5, 5, 5});
+    for (const int16_t side : {int16_t{SPAN_RIGHT}, int16_t{SPAN_LEFT}}) {
+        std::array<double, 3> basis{};
+        int32_t span = -1;
+        ASSERT_EQ(N_kntalb(&quadratic.rec, 2, 2.5, side, basis.data(), &span), 0);
+        EXPECT_EQ(span, 4);
+        EXPECT_NEAR(basis[0], 0.125, 1e-15);
+        EXPECT_NEAR(basis[1], 0.75, 1e-15);
+        EXPECT_NEAR(basis[2], 0.125, 1e-15);
+    }
+    Knots cubic(kCubic);
+    // The ends are settled before the side is read: even side 0 succeeds there.
+    for (const int16_t side : {int16_t{SPAN_RIGHT}, int16_t{SPAN_LEFT}, int16_t{0}}) {
+        std::array<double, 4> basis;
+        basis.fill(-1.0);
+        int32_t span = -1;
+        ASSERT_EQ(N_kntalb(&cubic.rec, 3, 0.0, side, basis.data(), &span), 0);
+        EXPECT_EQ(span, 3);
+        EXPECT_EQ(basis, (std::array<double, 4>{1, 0, 0, 0}));
+        basis.fill(-1.0);
+        ASSERT_EQ(N_kntalb(&cubic.rec, 3, 3.0, side, basis.data(), &span), 0);
+        EXPECT_EQ(span, 6);
+        EXPECT_EQ(basis, (std::array<double, 4>{0, 0, 0, 1}));
+    }
+}
+
+TEST(BasisFunctions, DegreeZeroAndBernsteinAtDegree29) {
+    Knots steps(std::vector<double>{0, 1, 2, 3});
+    struct Case {
+        double u;
+        int16_t side;
+        int32_t span;
+    };
+    const Case cases[] = {{0.0, SPAN_LEFT, 0},
+                          {1.0, SPAN_RIGHT, 1},
+                          {1.0, SPAN_LEFT, 0},
+                          {1.5, SPAN_RIGHT, 1},
+                          {3.0, SPAN_RIGHT, 2}};
+    for (const Case& c : cases) {
+        double basis = -1.0;
+        int32_t span = -1;
+        ASSERT_EQ(N_kntalb(&steps.rec, 0, c.u, c.side, &basis, &span), 0);
+        EXPECT_EQ(span, c.span) << c.u;
+        EXPECT_EQ(basis, 1.0);
+    }
+
+    // On 30 zeros and 30 ones the basis functions are the Bernstein polynomials of degree 29.
+    const int p = 29;
+    std::vector<double> bezier(2 * (p + 1), 0.0);
+    std::fill(bezier.begin() + p + 1, bezier.end(), 1.0);
+    Knots knots(bezier);
+    const double u = 0.3;
+    std::array<double, p + 1> basis{};
+    int32_t span = -1;
+    ASSERT_EQ(N_kntalb(&knots.rec, p, u, SPAN_RIGHT, basis.data(), &span), 0);
+    EXPECT_EQ(span, p);
+    double binomial = 1.0;
+    for (int j = 0; j <= p; ++j) {
+        const double bernstein = binomial * std::pow(u, j) * std::pow(1.0 - u, p - j);
+        EXPECT_NEAR(basis[j], bernstein, 1e-14 + 1e-12 * bernstein) << j;
+        binomial = binomial * (p - j) / (j + 1);
+    }
+}
+
+TEST(BasisFunctions, PartitionOfUnityAndRecursiveDefinition) {
+    // Degrees 1 to 5 on knots with interior multiplicities 1 up to the degree.
+    std::mt19937_64 random(20261227);
+    for (int p = 1; p <= 5; ++p) {
+        std::vector<double> U(p + 1, 0.0);
+        double knot = 0.0;
+        for (int multiplicity = 1; multiplicity <= p; ++multiplicity) {
+            knot += 0.75 + 0.5 * multiplicity;
+            U.insert(U.end(), multiplicity, knot);
+        }
+        const double end = knot + 1.0;
+        U.insert(U.end(), p + 1, end);
+        Knots knots(U);
+
+        std::vector<double> parameters;
+        std::uniform_real_distribution<double> uniform(0.0, end);
+        for (int k = 0; k < 1000; ++k) {
+            parameters.push_back(uniform(random));
+        }
+        parameters.insert(parameters.end(), U.begin(), U.end());
+
+        for (const double u : parameters) {
+            for (const int16_t side : {int16_t{SPAN_RIGHT}, int16_t{SPAN_LEFT}}) {
+                SCOPED_TRACE(testing::Message()
+                             << "p = " << p << ", u = " << u << ", side " << side);
+                std::array<double, 6> basis{};
+                int32_t span = -1;
+                ASSERT_EQ(N_kntalb(&knots.rec, p, u, side, basis.data(), &span), 0);
+                double sum = 0.0;
+                for (int j = 0; j <= p; ++j) {
+                    EXPECT_GE(basis[j], 0.0);
+                    sum += basis[j];
+                }
+                EXPECT_NEAR(sum, 1.0, 1e-14);
+                // Away from the ends, the values are those of the recursive definition.
+                if (u != 0.0 && u != end) {
+                    for (int j = 0; j <= p; ++j) {
+                        EXPECT_NEAR(basis[j], referenceBasis(U, span - p + j, p, u, side), 1e-14);
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(BasisFunctions, BothSidesAgreeAtInteriorKnots) {
+    // Multiplicity below p+1 keeps the basis continuous: both spans give the same values.
+    const std::vector<double> U = {0, 0, 0, 0, 0.5, 1, 1, 2, 2, 2, 3, 3, 3, 3};
+    Knots knots(U);
+    const int p = 3;
+    for (const double u : {0.5, 1.0, 2.0}) {
+        std::array<double, 4> right{};
+        std::array<double, 4> left{};
+        int32_t spanRight = -1;
+        int32_t spanLeft = -1;
+        ASSERT_EQ(N_kntalb(&knots.rec, p, u, SPAN_RIGHT, right.data(), &spanRight), 0);
+        ASSERT_EQ(N_kntalb(&knots.rec, p, u, SPAN_LEFT, left.data(), &spanLeft), 0);
+        std::vector<double> globalRight(U.size(), 0.0);
+        std::vector<double> globalLeft(U.size(), 0.0);
+        for (int j = 0; j <= p; ++j) {
+            globalRight[spanRight - p + j] = right[j];
+            globalLeft[spanLeft - p + j] = left[j];
+        }
+        for (size_t i = 0; i < U.size(); ++i) {
+            EXPECT_NEAR(globalRight[i], globalLeft[i], 1e-15) << "u = " << u << ", i = " << i;
+        }
+    }
+}
+
+TEST(BasisFunctions, FailuresLeaveOutputsAndNameTheirRoutine) {
+    Knots cubic(kCubic);
+    std::vector<double> bezier(62, 0.0);
+    std::fill(bezier.begin() + 31, bezier.end(), 1.0);
+    Knots wide(bezier);
+    struct Case {
+        const KnotVectorRec* knots;
+        int16_t p;
+        double u;
+        int16_t side;
+        int32_t code;
+        const char* name;
+    };
+    const Case cases[] = {
+        {&cubic.rec, 3, 3.5, SPAN_RIGHT, ERR_PARAM, "N_KNTALB"},
+        {&cubic.rec, 3, -1.0, SPAN_LEFT, ERR_PARAM, "N_KNTALB"},
+        {&cubic.rec, 3, 0.5, 0, ERR_OPTION, "N_KNTFSP"},
+        {&wide.rec, 30, 0.5, SPAN_RIGHT, ERR_DEGREE, "N_KNTALB"},
+        {&cubic.rec, 300, 0.5, SPAN_RIGHT, ERR_DEGREE, "N_KNTALB"},
+        {&cubic.rec, -1, 0.5, SPAN_RIGHT, ERR_INPUT, "N_KNTALB"},
+        {&cubic.rec, 5, 0.5, SPAN_RIGHT, ERR_INPUT, "N_KNTALB"},
+        {nullptr, 3, 0.5, SPAN_RIGHT, ERR_INPUT, "N_KNTALB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "p = " << c.p << ", u = " << c.u << ", code " << c.code);
+        E_clrerr();
+        std::array<double, 4> basis;
+        basis.fill(-7.0);
+        int32_t span = -7;
+        EXPECT_EQ(N_kntalb(c.knots, c.p, c.u, c.side, basis.data(), &span), 1);
+        EXPECT_EQ(LastErrorCode(), c.code);
+        EXPECT_STREQ(LastErrorName(), c.name);
+        EXPECT_EQ(span, -7);
+        EXPECT_EQ(basis, (std::array<double, 4>{-7, -7, -7, -7}));
+    }
+}
+
+}  // namespace
