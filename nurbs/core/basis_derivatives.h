@@ -1,0 +1,69 @@
+/* Derivatives of B-spline basis functions: one basis function with its derivatives, all non-zero
+ * functions of a span with their derivatives, and the surface tables that turn a control net into
+ * partial derivatives (plain products of u and v basis derivatives, and derivatives of the
+ * rational basis functions).
+ *
+ * Knot vectors, spans and sides are those of the span search (nurbs/core/basis.h). Tables belong to
+ * the caller:
+ * - N_kntbad: ders[0..n];
+ * - N_kntadb, N_kntadb0: n + 1 row pointers of p + 1 doubles, ders[k][j] = N^(k)(span-p+j)(u);
+ * - N_kntabd, N_kntasd: T[k][l][i][j], k = 0..du, l = 0..dv, i = 0..p, j = 0..q, for the control
+ *   point P[span_u-p+i][span_v-q+j].
+ * Derivative rows above the degree are 0. In the surface tables, mode DERIV_TABLE_TRIANGLE with
+ * du == dv fills only the entries with k + l <= du and leaves the others untouched; any other mode
+ * (or du != dv) fills the whole rectangle.
+ *
+ * All routines return status 0, or 1 with the error recorded; outputs may be partly written on
+ * failure. Common failures: ERR_INPUT under the routine's name for a missing record or array, a
+ * negative degree or a negative order. */
+#ifndef VK_NURBS_CORE_BASIS_DERIVATIVES_H
+#define VK_NURBS_CORE_BASIS_DERIVATIVES_H
+
+#include <stdint.h>
+
+#include "nurbs/core/records.h"
+
+/* Mode of the surface tables that asks for the triangle k + l <= du (when du == dv). */
+#define DERIV_TABLE_TRIANGLE 1
+
+VK_EXTERN_C_BEGIN
+
+/* ders[0..n] := the basis function N(i,p) and its derivatives of orders 1..n at u. Side SPAN_RIGHT
+ * at the domain's end and SPAN_LEFT at its start give the end functions their one-sided values;
+ * outside the function's support all ders are 0. Errors under "N_KNTBAD": ERR_PARAM for u outside
+ * [U[0], U[m]], ERR_INPUT for p < 0 or n < 0, ERR_INDEX for i outside 0..m-p-1, ERR_OPTION for a
+ * bad side (tested after the index); ERR_MEMORY from the allocator. Uses a local stack record. */
+VK_API int16_t N_kntbad(const KnotVectorRec* knots, int32_t i, int16_t p, double u, int16_t side,
+                        int32_t n, double* ders);
+/* ders[0..n][0..p] := the p + 1 non-zero basis functions at u and their derivatives; *span := the
+ * span (written as soon as it is found; rows p+1..n are cleared next). Span search failures are
+ * passed on (ERR_PARAM, ERR_OPTION, ERR_INPUT under "N_KNTFSP"); ERR_INPUT under "N_KNTADB" for
+ * n < 0 or a missing table; ERR_DIVISION under "N_KNTADB" when the floating-operation guard
+ * refuses a division of the recurrence; ERR_MEMORY from the allocator. Uses a local stack
+ * record. */
+VK_API int16_t N_kntadb(const KnotVectorRec* knots, int16_t p, double u, int16_t side, int32_t n,
+                        double** ders, int32_t* span);
+/* As N_kntadb, in work arrays of the caller: left and right of p + 1 doubles, ndu of p + 1 rows and
+ * a of 2 rows of p + 1 doubles, all overwritten. No guard and no allocation; ERR_INPUT under
+ * "N_KNTADB0" for n < 0 or a missing array. */
+VK_API int16_t N_kntadb0(const KnotVectorRec* knots, int16_t p, double u, int16_t side, int32_t n,
+                         double** ders, int32_t* span, double* left, double* right, double** ndu,
+                         double** a);
+/* T[k][l][i][j] := N^(k)(span_u-p+i)(u) * N^(l)(span_v-q+j)(v), over the range the mode allows;
+ * the two spans. Errors under "N_KNTABD", in this order: ERR_PARAM for (u, v) outside the knot
+ * ranges, ERR_DERIV_ORDER for du or dv above 5 (ERR_INPUT below 0), ERR_INPUT for a missing
+ * record, ERR_DEGREE for a degree above 28; then the span searches' failures (u first). Allocates
+ * nothing. */
+VK_API int16_t N_kntabd(const SurfaceRec* surface, double u, double v, int16_t side_u,
+                        int16_t side_v, int16_t mode, int32_t du, int32_t dv, double**** T,
+                        int32_t* span_u, int32_t* span_v);
+/* As N_kntabd for a rational net: T[k][l][i][j] := the derivatives of the rational basis function
+ * w_ij*N_i(u)*N_j(v) / W(u,v), weights read from the control points' fourth coordinate. Errors
+ * as N_kntabd, under "N_KNTASD". Allocates nothing. */
+VK_API int16_t N_kntasd(const SurfaceRec* surface, double u, double v, int16_t side_u,
+                        int16_t side_v, int16_t mode, int32_t du, int32_t dv, double**** T,
+                        int32_t* span_u, int32_t* span_v);
+
+VK_EXTERN_C_END
+
+#endif
