@@ -37,6 +37,8 @@ VK_API void G_plnnor(const void* record, PointRec* out);
 VK_API void G_lindir(const void* record, PointRec* out);
 /* Point list of last + 1 points (the array is referenced, not copied). */
 VK_API void G_makppl(PointListRec* list, int32_t last, PointRec* points);
+/* Reads a point list's last index and array. */
+VK_API void G_pplbre(const PointListRec* list, int32_t* last, PointRec** points);
 /* Point net with last indices n (along u) and m (along v), rows[i][j] (referenced). */
 VK_API void G_makntl(PointNetRec* net, int32_t n, int32_t m, PointRec** rows);
 VK_API void G_ntlbre(const PointNetRec* net, int32_t* n, int32_t* m, PointRec*** rows);
