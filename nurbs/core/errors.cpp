@@ -24,7 +24,11 @@ extern "C" void E_clrerr(void) {
 
 namespace vk::nurbs {
 
-int32_t LastErrorCode() { return g_error.code; }
-const char* LastErrorName() { return g_error.name; }
+int32_t LastErrorCode() {
+    return g_error.code;
+}
+const char* LastErrorName() {
+    return g_error.name;
+}
 
 }  // namespace vk::nurbs
