@@ -2,9 +2,12 @@
 #include "nurbs/core/checks.h"
 
 #include "nurbs/core/errors.h"
+#include "nurbs/core/record_access.h"
 #include "nurbs/core/tolerances.h"
 
 namespace {
+
+using vk::nurbs::Elements;
 
 constexpr int16_t kPass = 0;
 constexpr int16_t kFail = 1;
@@ -52,20 +55,6 @@ bool ClampedOfDegree(const double* U, int32_t m, int32_t p) {
         e = f + 1;
     }
     return true;
-}
-
-// The element list of a curve or surface record of either kind.
-const PolygonRec* Elements(const CurveRec* curve) {
-    return curve->polygon;
-}
-const ValueListRec* Elements(const CurveFuncRec* function) {
-    return function->values;
-}
-const NetRec* Elements(const SurfaceRec* surface) {
-    return surface->net;
-}
-const ValueNetRec* Elements(const SurfaceFuncRec* function) {
-    return function->values;
 }
 
 template <typename CurveLike>

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "nurbs/core/errors.h"
+#include "nurbs/core/record_access.h"
 #include "nurbs/core/record_utils.h"
 
 namespace {
@@ -223,19 +224,152 @@ bool Unlink(const void* block, int list, MemStackRec* stack) {
     return true;
 }
 
-// Pointer array for S_getcu2 / S_getkn2: obtained from the heap but linked only at the end.
-template <typename T>
-T** GetUnlinkedPointers(int32_t count, const char* name) {
+// ---- Composite allocation: each piece through its own allocator, in order; the first piece
+// that fails ends the composite (its allocator has recorded the error) and the pieces already
+// obtained stay on the record.
+
+// A {last index, array} record: its shell, then its n+1 elements.
+template <typename Shell, typename Element>
+Shell* ListRecord(int32_t n, const char* name, Shell* (*getShell)(MemStackRec*),
+                  Element* (*getArray)(int32_t, MemStackRec*),
+                  void (*fill)(Shell*, Element*, int32_t), MemStackRec* stack) {
+    if (n < 0) {
+        E_seterr(ERR_INPUT, name);
+        return nullptr;
+    }
+    Shell* shell = getShell(stack);
+    if (shell == nullptr) {
+        return nullptr;
+    }
+    Element* array = getArray(n, stack);
+    if (array == nullptr) {
+        return nullptr;
+    }
+    fill(shell, array, n);
+    return shell;
+}
+
+// A {n, m, rows} record: its shell, then its (n+1) x (m+1) elements.
+template <typename Shell, typename Element>
+Shell* NetRecord(int32_t n, int32_t m, const char* name, Shell* (*getShell)(MemStackRec*),
+                 Element** (*getArray)(int32_t, int32_t, MemStackRec*),
+                 void (*fill)(Shell*, Element**, int32_t, int32_t), MemStackRec* stack) {
+    if (n < 0 || m < 0) {
+        E_seterr(ERR_INPUT, name);
+        return nullptr;
+    }
+    Shell* shell = getShell(stack);
+    if (shell == nullptr) {
+        return nullptr;
+    }
+    Element** rows = getArray(n, m, stack);
+    if (rows == nullptr) {
+        return nullptr;
+    }
+    fill(shell, rows, n, m);
+    return shell;
+}
+
+// A curve or curve function: its element list, its knot vector, then its own shell.
+template <typename Curve, typename List>
+Curve* CurveRecord(int32_t n, int16_t p, int32_t m, const char* name,
+                   List* (*getList)(int32_t, MemStackRec*), Curve* (*getShell)(MemStackRec*),
+                   void (*fill)(Curve*, List*, int16_t, KnotVectorRec*), MemStackRec* stack) {
+    if (n < 0 || m < 0) {
+        E_seterr(ERR_INPUT, name);
+        return nullptr;
+    }
+    List* list = getList(n, stack);
+    if (list == nullptr) {
+        return nullptr;
+    }
+    KnotVectorRec* knots = S_getknt(m, stack);
+    if (knots == nullptr) {
+        return nullptr;
+    }
+    Curve* curve = getShell(stack);
+    if (curve == nullptr) {
+        return nullptr;
+    }
+    fill(curve, list, p, knots);
+    return curve;
+}
+
+// count+1 record shells behind a pointer array that is linked first.
+constexpr int16_t kEmptyShells = 1;
+
+template <typename Record>
+Record** ShellArray(int32_t count, int16_t init, const char* name,
+                    Record** (*getPointers)(int32_t, MemStackRec*),
+                    Record* (*getShell)(MemStackRec*), void (*empty)(Record*), MemStackRec* stack) {
+    if (count < 0) {
+        E_seterr(ERR_INPUT, name);
+        return nullptr;
+    }
+    Record** records = getPointers(count, stack);
+    if (records == nullptr) {
+        return nullptr;
+    }
+    for (int32_t i = 0; i <= count; ++i) {
+        records[i] = getShell(stack);
+        if (records[i] == nullptr) {
+            return nullptr;
+        }
+        if (init == kEmptyShells) {
+            empty(records[i]);
+        }
+    }
+    return records;
+}
+
+// count+1 complete members behind a pointer array that is linked only after the last member,
+// so that a failing member leaves no array on the record; the array is freed in every failure.
+template <typename Record, typename MakeMember>
+Record** MemberArray(int32_t count, int list, const char* name, MakeMember makeMember,
+                     MemStackRec* stack) {
+    if (count < 0) {
+        E_seterr(ERR_INPUT, name);
+        return nullptr;
+    }
     size_t bytes = 0;
-    if (!ProductFits(Count(count), sizeof(T*), &bytes)) {
+    if (!ProductFits(Count(count), sizeof(Record*), &bytes)) {
         E_seterr(ERR_MEMORY, name);
         return nullptr;
     }
-    auto** array = static_cast<T**>(HeapRequest(bytes));
-    if (array == nullptr) {
+    auto** members = static_cast<Record**>(HeapRequest(bytes));
+    if (members == nullptr) {
         E_seterr(ERR_MEMORY, name);
+        return nullptr;
     }
-    return array;
+    for (int32_t i = 0; i <= count; ++i) {
+        members[i] = makeMember(stack);
+        if (members[i] == nullptr) {
+            ReleaseBlock(members);
+            return nullptr;
+        }
+    }
+    if (!Link(members, list, name, stack)) {
+        return nullptr;
+    }
+    return members;
+}
+
+// Frees a curve's (or curve function's) list shell, its array, its knot shell and its knots, in
+// that order. Every field is read before the first shell is freed.
+template <typename Curve, typename List, typename Element>
+void KillCurve(Curve* curve, void (*killList)(List*, MemStackRec*),
+               void (*killArray)(Element*, MemStackRec*), MemStackRec* stack) {
+    if (curve == nullptr || vk::nurbs::Elements(curve) == nullptr || curve->knots == nullptr) {
+        return;
+    }
+    List* list = vk::nurbs::Elements(curve);
+    Element* array = vk::nurbs::Array(list);
+    KnotVectorRec* knotRecord = curve->knots;
+    double* knots = knotRecord->knots;
+    killList(list, stack);
+    killArray(array, stack);
+    U_kilknt(knotRecord, stack);
+    U_kilr1d(knots, stack);
 }
 
 }  // namespace
@@ -402,216 +536,51 @@ double**** S_getr4d(int32_t a, int32_t b, int32_t c, int32_t d, MemStackRec* sta
 // leaves no pieces behind.
 
 PolygonRec* S_getpol(int32_t n, MemStackRec* stack) {
-    if (n < 0) {
-        E_seterr(ERR_INPUT, "S_GETPOL");
-        return nullptr;
-    }
-    PolygonRec* polygon = S_getpos(stack);
-    if (polygon == nullptr) {
-        return nullptr;
-    }
-    WeightedPointRec* points = S_getc1d(n, stack);
-    if (points == nullptr) {
-        return nullptr;
-    }
-    U_makpl1(polygon, points, n);
-    return polygon;
+    return ListRecord(n, "S_GETPOL", S_getpos, S_getc1d, U_makpl1, stack);
 }
-
 KnotVectorRec* S_getknt(int32_t m, MemStackRec* stack) {
-    if (m < 0) {
-        E_seterr(ERR_INPUT, "S_GETKNT");
-        return nullptr;
-    }
-    KnotVectorRec* knots = S_getkns(stack);
-    if (knots == nullptr) {
-        return nullptr;
-    }
-    double* array = S_getr1d(m, stack);
-    if (array == nullptr) {
-        return nullptr;
-    }
-    U_makknt(knots, array, m);
-    return knots;
+    return ListRecord(m, "S_GETKNT", S_getkns, S_getr1d, U_makknt, stack);
 }
-
 ValueListRec* S_getcvs(int32_t n, MemStackRec* stack) {
-    if (n < 0) {
-        E_seterr(ERR_INPUT, "S_GETCVS");
-        return nullptr;
-    }
-    ValueListRec* values = S_getcvl(stack);
-    if (values == nullptr) {
-        return nullptr;
-    }
-    double* array = S_getr1d(n, stack);
-    if (array == nullptr) {
-        return nullptr;
-    }
-    U_makcvl(values, array, n);
-    return values;
+    return ListRecord(n, "S_GETCVS", S_getcvl, S_getr1d, U_makcvl, stack);
 }
-
 NetRec* S_getnet(int32_t n, int32_t m, MemStackRec* stack) {
-    if (n < 0 || m < 0) {
-        E_seterr(ERR_INPUT, "S_GETNET");
-        return nullptr;
-    }
-    NetRec* net = S_getnes(stack);
-    if (net == nullptr) {
-        return nullptr;
-    }
-    WeightedPointRec** rows = S_getc2d(n, m, stack);
-    if (rows == nullptr) {
-        return nullptr;
-    }
-    U_maknt1(net, rows, n, m);
-    return net;
+    return NetRecord(n, m, "S_GETNET", S_getnes, S_getc2d, U_maknt1, stack);
 }
-
 ValueNetRec* S_getsvs(int32_t n, int32_t m, MemStackRec* stack) {
-    if (n < 0 || m < 0) {
-        E_seterr(ERR_INPUT, "S_GETSVS");
-        return nullptr;
-    }
-    ValueNetRec* values = S_getsvl(stack);
-    if (values == nullptr) {
-        return nullptr;
-    }
-    double** rows = S_getr2d(n, m, stack);
-    if (rows == nullptr) {
-        return nullptr;
-    }
-    U_maksvl(values, rows, n, m);
-    return values;
+    return NetRecord(n, m, "S_GETSVS", S_getsvl, S_getr2d, U_maksvl, stack);
 }
-
 CurveRec* S_getcur(int32_t n, int16_t p, int32_t m, MemStackRec* stack) {
-    if (n < 0 || m < 0) {
-        E_seterr(ERR_INPUT, "S_GETCUR");
-        return nullptr;
-    }
-    PolygonRec* polygon = S_getpol(n, stack);
-    if (polygon == nullptr) {
-        return nullptr;
-    }
-    KnotVectorRec* knots = S_getknt(m, stack);
-    if (knots == nullptr) {
-        return nullptr;
-    }
-    CurveRec* curve = S_getcus(stack);
-    if (curve == nullptr) {
-        return nullptr;
-    }
-    U_makcu1(curve, polygon, p, knots);
-    return curve;
+    return CurveRecord(n, p, m, "S_GETCUR", S_getpol, S_getcus, U_makcu1, stack);
 }
-
 CurveFuncRec* S_getcfn(int32_t n, int16_t p, int32_t m, MemStackRec* stack) {
-    if (n < 0 || m < 0) {
-        E_seterr(ERR_INPUT, "S_GETCFN");
-        return nullptr;
-    }
-    ValueListRec* values = S_getcvs(n, stack);
-    if (values == nullptr) {
-        return nullptr;
-    }
-    KnotVectorRec* knots = S_getknt(m, stack);
-    if (knots == nullptr) {
-        return nullptr;
-    }
-    CurveFuncRec* function = S_getcfs(stack);
-    if (function == nullptr) {
-        return nullptr;
-    }
-    U_makcf1(function, values, p, knots);
-    return function;
+    return CurveRecord(n, p, m, "S_GETCFN", S_getcvs, S_getcfs, U_makcf1, stack);
 }
-
 CurveRec** S_getcu1(int32_t count, int16_t init, MemStackRec* stack) {
-    if (count < 0) {
-        E_seterr(ERR_INPUT, "S_GETCU1");
-        return nullptr;
-    }
-    CurveRec** curves = S_getcua(count, stack);
-    if (curves == nullptr) {
-        return nullptr;
-    }
-    for (int32_t i = 0; i <= count; ++i) {
-        curves[i] = S_getcus(stack);
-        if (curves[i] == nullptr) {
-            return nullptr;
-        }
-        if (init == 1) {
-            U_inicur(curves[i]);
-        }
-    }
-    return curves;
+    return ShellArray(count, init, "S_GETCU1", S_getcua, S_getcus, U_inicur, stack);
 }
-
 SurfaceRec** S_getsu1(int32_t count, int16_t init, MemStackRec* stack) {
-    if (count < 0) {
-        E_seterr(ERR_INPUT, "S_GETSU1");
-        return nullptr;
-    }
-    SurfaceRec** surfaces = S_getsua(count, stack);
-    if (surfaces == nullptr) {
-        return nullptr;
-    }
-    for (int32_t i = 0; i <= count; ++i) {
-        surfaces[i] = S_getsus(stack);
-        if (surfaces[i] == nullptr) {
-            return nullptr;
-        }
-        if (init == 1) {
-            U_inisur(surfaces[i]);
-        }
-    }
-    return surfaces;
+    return ShellArray(count, init, "S_GETSU1", S_getsua, S_getsus, U_inisur, stack);
 }
 
 CurveRec** S_getcu2(int32_t n, int16_t p, int32_t m, int32_t count, MemStackRec* stack) {
-    if (n < 0 || m < 0 || count < 0) {
+    if (n < 0 || m < 0) {
         E_seterr(ERR_INPUT, "S_GETCU2");
         return nullptr;
     }
-    CurveRec** curves = GetUnlinkedPointers<CurveRec>(count, "S_GETCU2");
-    if (curves == nullptr) {
-        return nullptr;
-    }
-    for (int32_t i = 0; i <= count; ++i) {
-        curves[i] = S_getcur(n, p, m, stack);
-        if (curves[i] == nullptr) {
-            ReleaseBlock(curves);
-            return nullptr;
-        }
-    }
-    if (!Link(curves, LIST_CURVE_POINTERS, "S_GETCU2", stack)) {
-        return nullptr;
-    }
-    return curves;
+    return MemberArray<CurveRec>(
+        count, LIST_CURVE_POINTERS, "S_GETCU2",
+        [n, p, m](MemStackRec* on) { return S_getcur(n, p, m, on); }, stack);
 }
 
 KnotVectorRec** S_getkn2(int32_t m, int32_t count, MemStackRec* stack) {
-    if (m < 0 || count < 0) {
+    if (m < 0) {
         E_seterr(ERR_INPUT, "S_GETKN2");
         return nullptr;
     }
-    KnotVectorRec** vectors = GetUnlinkedPointers<KnotVectorRec>(count, "S_GETKN2");
-    if (vectors == nullptr) {
-        return nullptr;
-    }
-    for (int32_t i = 0; i <= count; ++i) {
-        vectors[i] = S_getknt(m, stack);
-        if (vectors[i] == nullptr) {
-            ReleaseBlock(vectors);
-            return nullptr;
-        }
-    }
-    if (!Link(vectors, LIST_KNOT_VECTOR_POINTERS, "S_GETKN2", stack)) {
-        return nullptr;
-    }
-    return vectors;
+    return MemberArray<KnotVectorRec>(
+        count, LIST_KNOT_VECTOR_POINTERS, "S_GETKN2",
+        [m](MemStackRec* on) { return S_getknt(m, on); }, stack);
 }
 
 // ---- Killers.
@@ -661,20 +630,8 @@ void U_kilc2d(WeightedPointRec** rows, MemStackRec* stack) {
 }
 
 void U_kilcur(CurveRec* curve, MemStackRec* stack) {
-    if (curve == nullptr || curve->polygon == nullptr || curve->knots == nullptr) {
-        return;
-    }
-    // Read every field before the first shell is freed.
-    PolygonRec* polygon = curve->polygon;
-    WeightedPointRec* points = polygon->points;
-    KnotVectorRec* knotRecord = curve->knots;
-    double* knots = knotRecord->knots;
-    U_kilpol(polygon, stack);
-    U_kilc1d(points, stack);
-    U_kilknt(knotRecord, stack);
-    U_kilr1d(knots, stack);
+    KillCurve(curve, U_kilpol, U_kilc1d, stack);
 }
-
 void U_kilsur(SurfaceRec* surface, MemStackRec* stack) {
     if (surface == nullptr || surface->net == nullptr || surface->knotsU == nullptr ||
         surface->knotsV == nullptr) {
@@ -695,17 +652,7 @@ void U_kilsur(SurfaceRec* surface, MemStackRec* stack) {
 }
 
 void U_kilcfn(CurveFuncRec* function, MemStackRec* stack) {
-    if (function == nullptr || function->values == nullptr || function->knots == nullptr) {
-        return;
-    }
-    ValueListRec* values = function->values;
-    double* array = values->values;
-    KnotVectorRec* knotRecord = function->knots;
-    double* knots = knotRecord->knots;
-    U_kilcvl(values, stack);
-    U_kilr1d(array, stack);
-    U_kilknt(knotRecord, stack);
-    U_kilr1d(knots, stack);
+    KillCurve(function, U_kilcvl, U_kilr1d, stack);
 }
 
 }  // extern "C"

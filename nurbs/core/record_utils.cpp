@@ -9,6 +9,7 @@
 #include "nurbs/core/checks.h"
 #include "nurbs/core/errors.h"
 #include "nurbs/core/memory.h"
+#include "nurbs/core/record_access.h"
 
 namespace {
 
@@ -16,39 +17,8 @@ constexpr int16_t kOk = 0;
 constexpr int16_t kFailed = 1;
 constexpr int16_t kUnsetDegree = -1;
 
-// ---- Access to the element list of either record kind.
-
-PolygonRec*& Elements(CurveRec* curve) {
-    return curve->polygon;
-}
-ValueListRec*& Elements(CurveFuncRec* function) {
-    return function->values;
-}
-PolygonRec* Elements(const CurveRec* curve) {
-    return curve->polygon;
-}
-ValueListRec* Elements(const CurveFuncRec* function) {
-    return function->values;
-}
-NetRec*& Elements(SurfaceRec* surface) {
-    return surface->net;
-}
-ValueNetRec*& Elements(SurfaceFuncRec* function) {
-    return function->values;
-}
-NetRec* Elements(const SurfaceRec* surface) {
-    return surface->net;
-}
-ValueNetRec* Elements(const SurfaceFuncRec* function) {
-    return function->values;
-}
-
-WeightedPointRec*& Array(PolygonRec* polygon) {
-    return polygon->points;
-}
-double*& Array(ValueListRec* values) {
-    return values->values;
-}
+using vk::nurbs::Array;
+using vk::nurbs::Elements;
 
 // ---- Storage per record kind.
 
