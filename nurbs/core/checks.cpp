@@ -92,7 +92,8 @@ int16_t E_parval(const KnotVectorRec* knots, double u, const char* name) {
         return Fail(ERR_INPUT, name);
     }
     const double* U = knots->knots;
-    if (u < U[0] || u > U[knots->last]) {
+    // Written as "not inside" so that a NaN parameter fails too.
+    if (!(u >= U[0] && u <= U[knots->last])) {
         return Fail(ERR_PARAM, name);
     }
     return kPass;
@@ -103,7 +104,7 @@ int16_t E_endpar(const KnotVectorRec* knots, double u, const char* name) {
         return Fail(ERR_INPUT, name);
     }
     const double* U = knots->knots;
-    if (u <= U[0] || u >= U[knots->last]) {
+    if (!(u > U[0] && u < U[knots->last])) {
         return Fail(ERR_PARAM, name);
     }
     return kPass;

@@ -49,9 +49,11 @@ TEST(ParameterChecksTest, ClosedDomainForParvalOpenInteriorForEndpar) {
         bool inClosed;
         bool inOpen;
     };
-    const Case cases[] = {{below, false, false}, {-1.0, true, false}, {-0.999, true, true},
-                          {0.5, true, true},     {2.0, true, false},  {above, false, false},
-                          {-1e300, false, false}};
+    const Case cases[] = {
+        {below, false, false},  {-1.0, true, false},
+        {-0.999, true, true},   {0.5, true, true},
+        {2.0, true, false},     {above, false, false},
+        {-1e300, false, false}, {std::numeric_limits<double>::quiet_NaN(), false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.u);
         E_seterr(ERR_MEMORY, "N_EARLIER");
