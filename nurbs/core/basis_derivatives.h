@@ -50,20 +50,114 @@ VK_API int16_t N_kntadb0(const KnotVectorRec* knots, int16_t p, double u, int16_
                          double** ders, int32_t* span, double* left, double* right, double** ndu,
                          double** a);
 /* T[k][l][i][j] := N^(k)(span_u-p+i)(u) * N^(l)(span_v-q+j)(v), over the range the mode allows;
- * the two spans. Errors under "N_KNTABD", in this order: ERR_PARAM for (u, v) outside the knot
- * ranges, ERR_DERIV_ORDER for du or dv above 5 (ERR_INPUT below 0), ERR_INPUT for a missing
- * record, ERR_DEGREE for a degree above 28; then the span searches' failures (u first). Allocates
- * nothing. */
+ * the two spans. Errors under "N_KNTABD", in this order: ERR_INPUT for a missing record or table,
+ * ERR_PARAM for (u, v) outside the knot
+ * ranges, ERR_DERIV_ORDER for du or dv above 5 (ERR_INPUT below 0), ERR_DEGREE for a degree above
+ * 28; then the span searches' failures (u first). Allocates nothing. */
 VK_API int16_t N_kntabd(const SurfaceRec* surface, double u, double v, int16_t side_u,
                         int16_t side_v, int16_t mode, int32_t du, int32_t dv, double**** T,
                         int32_t* span_u, int32_t* span_v);
 /* As N_kntabd for a rational net: T[k][l][i][j] := the derivatives of the rational basis function
- * w_ij*N_i(u)*N_j(v) / W(u,v), weights read from the control points' fourth coordinate. Errors
- * as N_kntabd, under "N_KNTASD". Allocates nothing. */
+ * w_ij*N_i(u)*N_j(v) / W(u,v), weights read from the control points' fourth coordinate (a
+ * NONRATIONAL_MARK weight counts as 1). Errors as N_kntabd, under "N_KNTASD", and ERR_INPUT when
+ * the net has fewer points than the knot vectors need. Allocates nothing. */
 VK_API int16_t N_kntasd(const SurfaceRec* surface, double u, double v, int16_t side_u,
                         int16_t side_v, int16_t mode, int32_t du, int32_t dv, double**** T,
                         int32_t* span_u, int32_t* span_v);
 
 VK_EXTERN_C_END
+
+#ifdef __cplusplus
+#include <array>
+
+#include "nurbs/core/tolerances.h"
+
+namespace vk::nurbs {
+
+// Width of the fixed derivative work arrays: degrees up to kMaxDerivativeDegree.
+constexpr int kDerivativeTableWidth = kMaxDerivativeDegree + 1;
+
+// Fixed work arrays of the derivative recurrence, for callers that allocate nothing.
+struct BasisDerivativeWork {
+    std::array<double, kDerivativeTableWidth> left;
+    std::array<double, kDerivativeTableWidth> right;
+    std::array<std::array<double, kDerivativeTableWidth>, kDerivativeTableWidth> ndu;
+    std::array<std::array<double, kDerivativeTableWidth>, 2> a;
+};
+
+// Rows 0..order (order <= p) of the non-zero basis functions of degree p on span and their
+// derivatives at u, by the triangular recurrence: ders[k][j] = N^(k)(span-p+j)(u). The work
+// arrays hold p + 1 entries per row (ndu p + 1 rows, a two). refuses(a, b) may veto a division
+// a / b of the basis recurrence; the routine then stops and returns false. The divisions of the
+// derivative step reuse the knot differences already accepted and are not asked about.
+template <class Row, class Ndu, class A, class Ders, class Refuses>
+bool BasisDerivativeRows(const double* U, int32_t span, int p, double u, int order, Row& left,
+                         Row& right, Ndu& ndu, A& a, Ders& ders, Refuses refuses) {
+    ndu[0][0] = 1.0;
+    for (int j = 1; j <= p; ++j) {
+        left[j] = u - U[span + 1 - j];
+        right[j] = U[span + j] - u;
+        double saved = 0.0;
+        for (int r = 0; r < j; ++r) {
+            // Lower triangle: knot differences; upper triangle: basis functions.
+            ndu[j][r] = right[r + 1] + left[j - r];
+            if (refuses(ndu[r][j - 1], ndu[j][r])) {
+                return false;
+            }
+            const double temp = ndu[r][j - 1] / ndu[j][r];
+            ndu[r][j] = saved + right[r + 1] * temp;
+            saved = left[j - r] * temp;
+        }
+        ndu[j][j] = saved;
+    }
+    for (int j = 0; j <= p; ++j) {
+        ders[0][j] = ndu[j][p];
+    }
+    for (int r = 0; r <= p; ++r) {
+        int s1 = 0;
+        int s2 = 1;
+        a[0][0] = 1.0;
+        for (int k = 1; k <= order; ++k) {
+            double d = 0.0;
+            const int rk = r - k;
+            const int pk = p - k;
+            if (r >= k) {
+                a[s2][0] = a[s1][0] / ndu[pk + 1][rk];
+                d = a[s2][0] * ndu[rk][pk];
+            }
+            const int j1 = rk >= -1 ? 1 : -rk;
+            const int j2 = (r - 1 <= pk) ? k - 1 : p - r;
+            for (int j = j1; j <= j2; ++j) {
+                a[s2][j] = (a[s1][j] - a[s1][j - 1]) / ndu[pk + 1][rk + j];
+                d += a[s2][j] * ndu[rk + j][pk];
+            }
+            if (r <= pk) {
+                a[s2][k] = -a[s1][k - 1] / ndu[pk + 1][r];
+                d += a[s2][k] * ndu[r][pk];
+            }
+            ders[k][r] = d;
+            const int swap = s1;
+            s1 = s2;
+            s2 = swap;
+        }
+    }
+    // Row k carries the factor p! / (p - k)!.
+    double factor = p;
+    for (int k = 1; k <= order; ++k) {
+        for (int j = 0; j <= p; ++j) {
+            ders[k][j] *= factor;
+        }
+        factor *= (p - k);
+    }
+    return true;
+}
+
+// The recurrence without a veto.
+struct NeverRefuse {
+    bool operator()(double, double) const { return false; }
+};
+
+}  // namespace vk::nurbs
+#endif
 
 #endif

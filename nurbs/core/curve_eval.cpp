@@ -1,0 +1,292 @@
+// Curve points, Euclidean and homogeneous derivatives, Frenet frames and curvature.
+#include "nurbs/core/curve_eval.h"
+
+#include <algorithm>
+#include <array>
+
+#include "nurbs/core/basis.h"
+#include "nurbs/core/basis_derivatives.h"
+#include "nurbs/core/checks.h"
+#include "nurbs/core/errors.h"
+#include "nurbs/core/float_guard.h"
+#include "nurbs/core/local_stack.h"
+#include "nurbs/core/memory.h"
+#include "nurbs/core/record_utils.h"
+#include "nurbs/core/tolerances.h"
+#include "nurbs/core/vectors.h"
+#include "nurbs/core/weighted_point.h"
+
+namespace {
+
+using vk::nurbs::BasisDerivativeRows;
+using vk::nurbs::BasisDerivativeWork;
+using vk::nurbs::kDerivativeTableWidth;
+using vk::nurbs::kMaxBasisDegree;
+using vk::nurbs::kMaxDerivativeDegree;
+using vk::nurbs::kMaxDerivativeOrder;
+using vk::nurbs::LocalStack;
+using vk::nurbs::NeverRefuse;
+
+constexpr int16_t kSuccess = 0;
+constexpr int16_t kFailure = 1;
+constexpr int32_t kFrameOrder = 2;
+
+int16_t fail(int32_t code, const char* name) {
+    E_seterr(code, name);
+    return kFailure;
+}
+
+// A record with a polygon and a knot vector to read.
+bool readable(const CurveRec* curve) {
+    return curve != nullptr && curve->polygon != nullptr && curve->polygon->points != nullptr &&
+           curve->knots != nullptr && curve->knots->knots != nullptr;
+}
+
+// The degree fits the work arrays and the polygon holds every point a span of the knot vector
+// reaches (span - p + p <= m - p - 1).
+int16_t checkShape(const CurveRec* curve, int maxDegree, const char* name) {
+    const int p = curve->degree;
+    if (p < 0) {
+        return fail(ERR_INPUT, name);
+    }
+    if (p > maxDegree) {
+        return fail(ERR_DEGREE, name);
+    }
+    if (curve->knots->last - p - 1 > curve->polygon->last) {
+        return fail(ERR_INPUT, name);
+    }
+    return kSuccess;
+}
+
+// The common entry checks: a readable record, u within the knots, the shape.
+int16_t checkCurve(const CurveRec* curve, double u, int maxDegree, const char* name) {
+    if (!readable(curve)) {
+        return fail(ERR_INPUT, name);
+    }
+    if (E_parval(curve->knots, u, name) != kSuccess) {
+        return kFailure;
+    }
+    return checkShape(curve, maxDegree, name);
+}
+
+double length(const PointRec& v) {
+    double len = 0.0;
+    return G_vecmag(v, &len);
+}
+
+}  // namespace
+
+extern "C" int16_t N_curevn(const CurveRec* curve, double u, int16_t side, PointRec* point) {
+    if (checkCurve(curve, u, kMaxBasisDegree, "N_CUREVN") != kSuccess) {
+        return kFailure;
+    }
+    const int p = curve->degree;
+    std::array<double, kMaxBasisDegree + 1> basis;
+    int32_t span = 0;
+    if (N_kntalb(curve->knots, curve->degree, u, side, basis.data(), &span) != kSuccess) {
+        return kFailure;
+    }
+    // The markers are tested per point and, once met, stay in the sum.
+    const WeightedPointRec* P = curve->polygon->points + (span - p);
+    WeightedPointRec sum = {0.0, 0.0, 0.0, 0.0};
+    bool planar = false;
+    bool nonRational = false;
+    for (int j = 0; j <= p; ++j) {
+        const double b = basis[j];
+        sum.x += b * P[j].x;
+        sum.y += b * P[j].y;
+        if (P[j].z == PLANAR_MARK) {
+            planar = true;
+        } else {
+            sum.z += b * P[j].z;
+        }
+        if (P[j].w == NONRATIONAL_MARK) {
+            nonRational = true;
+        } else {
+            sum.w += b * P[j].w;
+        }
+    }
+    if (planar) {
+        sum.z = PLANAR_MARK;
+    }
+    if (nonRational) {
+        sum.w = NONRATIONAL_MARK;
+    }
+    A_euclid(sum, point);
+    return kSuccess;
+}
+
+extern "C" int16_t N_curder(const CurveRec* curve, double u, int16_t side, int32_t d,
+                            PointRec* ders) {
+    static const char* const kName = "N_CURDER";
+    if (!readable(curve)) {
+        return fail(ERR_INPUT, kName);
+    }
+    if (E_parval(curve->knots, u, kName) != kSuccess) {
+        return kFailure;
+    }
+    if (d > kMaxDerivativeOrder) {
+        return fail(ERR_DERIV_ORDER, kName);
+    }
+    if (d < 0 || ders == nullptr) {
+        return fail(ERR_INPUT, kName);
+    }
+    if (checkShape(curve, kMaxDerivativeDegree, kName) != kSuccess) {
+        return kFailure;
+    }
+    const int p = curve->degree;
+    int32_t span = 0;
+    if (N_kntfsp(curve->knots, curve->degree, u, side, &span) != kSuccess) {
+        return kFailure;
+    }
+
+    std::array<std::array<double, kDerivativeTableWidth>, kMaxDerivativeOrder + 1> basis;
+    const int computed = std::min(d, p);
+    for (int k = computed + 1; k <= d; ++k) {
+        std::fill(basis[k].begin(), basis[k].begin() + p + 1, 0.0);
+    }
+    BasisDerivativeWork work;
+    BasisDerivativeRows(curve->knots->knots, span, p, u, computed, work.left, work.right, work.ndu,
+                        work.a, basis, NeverRefuse{});
+
+    const WeightedPointRec* P = curve->polygon->points + (span - p);
+    if (U_iscurr(curve)) {
+        // Derivatives of the rational basis functions w(j) N(j) / W by Leibniz's rule, so that
+        // the Euclidean points can be summed directly.
+        std::array<double, kMaxDerivativeOrder + 1> W;
+        for (int k = 0; k <= d; ++k) {
+            double sum = 0.0;
+            for (int j = 0; j <= p; ++j) {
+                sum += basis[k][j] * P[j].w;
+            }
+            W[k] = sum;
+        }
+        std::array<std::array<double, kMaxDerivativeOrder + 1>, kMaxDerivativeOrder + 1> C{};
+        for (int k = 0; k <= d; ++k) {
+            C[k][0] = 1.0;
+            for (int i = 1; i <= k; ++i) {
+                C[k][i] = C[k - 1][i - 1] + C[k - 1][i];
+            }
+        }
+        for (int j = 0; j <= p; ++j) {
+            for (int k = 0; k <= d; ++k) {
+                double value = P[j].w * basis[k][j];
+                for (int i = 1; i <= k; ++i) {
+                    value -= C[k][i] * W[i] * basis[k - i][j];
+                }
+                basis[k][j] = value / W[0];
+            }
+        }
+    }
+
+    std::array<PointRec, kDerivativeTableWidth> E;
+    for (int j = 0; j <= p; ++j) {
+        A_euclid(P[j], &E[j]);
+    }
+    for (int k = 0; k <= d; ++k) {
+        PointRec sum = {0.0, 0.0, 0.0};
+        for (int j = 0; j <= p; ++j) {
+            sum.x += basis[k][j] * E[j].x;
+            sum.y += basis[k][j] * E[j].y;
+            sum.z += basis[k][j] * E[j].z;
+        }
+        ders[k] = sum;
+    }
+    return kSuccess;
+}
+
+extern "C" int16_t N_currdr(const CurveRec* curve, double u, int16_t side, int32_t k,
+                            WeightedPointRec* ders) {
+    static const char* const kName = "N_CURRDR";
+    if (!readable(curve)) {
+        return fail(ERR_INPUT, kName);
+    }
+    LocalStack local;
+    if (E_parval(curve->knots, u, kName) != kSuccess) {
+        return kFailure;
+    }
+    if (k < 0 || ders == nullptr) {
+        return fail(ERR_INPUT, kName);
+    }
+    // The table grows with the degree, so any degree the record can hold is served.
+    if (checkShape(curve, INT16_MAX, kName) != kSuccess) {
+        return kFailure;
+    }
+    const int p = curve->degree;
+    double** table = S_getr2d(k, p, local.get());
+    if (table == nullptr) {
+        return kFailure;
+    }
+    int32_t span = 0;
+    if (N_kntadb(curve->knots, curve->degree, u, side, k, table, &span) != kSuccess) {
+        return kFailure;
+    }
+    const WeightedPointRec* P = curve->polygon->points + (span - p);
+    for (int32_t l = 0; l <= k; ++l) {
+        ders[l] = WeightedPointRec{0.0, 0.0, 0.0, 0.0};
+        for (int j = 0; j <= p; ++j) {
+            A_updcpt(table[l][j], P[j], &ders[l]);
+        }
+    }
+    return kSuccess;
+}
+
+extern "C" int16_t N_curfre(const CurveRec* curve, double u, int16_t side, PointRec* point,
+                            PointRec* tangent, PointRec* normal, PointRec* binormal) {
+    if (curve == nullptr) {
+        return fail(ERR_INPUT, "N_CURFRE");
+    }
+    if (curve->degree <= 1) {
+        return fail(ERR_DEGREE, "N_CURFRE");
+    }
+    std::array<PointRec, kFrameOrder + 1> D;
+    if (N_curder(curve, u, side, kFrameOrder, D.data()) != kSuccess) {
+        return kFailure;
+    }
+    *point = D[0];
+    double speed = 0.0;
+    if (G_vecnor(D[1], tangent, &speed) != kSuccess) {
+        return kFailure;
+    }
+    PointRec b;
+    G_veccrp(D[1], D[2], &b);
+    if (G_vecnip(&b) != kSuccess) {
+        return kFailure;
+    }
+    *binormal = b;
+    G_veccrp(b, *tangent, normal);
+    return kSuccess;
+}
+
+extern "C" int16_t N_curcrv(const CurveRec* curve, double u, int16_t side, double* curvature,
+                            PointRec* point, PointRec* tangent, int16_t flag, PointRec* centre,
+                            PointRec* binormal) {
+    std::array<PointRec, kFrameOrder + 1> D;
+    if (N_curder(curve, u, side, kFrameOrder, D.data()) != kSuccess) {
+        return kFailure;
+    }
+    PointRec cross;
+    G_veccrp(D[1], D[2], &cross);
+    const double numerator = length(cross);
+    const double speed = length(D[1]);
+    const double denominator = speed * speed * speed;
+    if (M_chkfop(numerator, denominator, FOP_DIVIDE) != FOP_SAFE) {
+        return fail(ERR_DIVISION, "N_CURCRV");
+    }
+    const double kappa = numerator / denominator;
+    *curvature = kappa;
+    if (flag != CURVATURE_WITH_CENTRE) {
+        *point = D[0];
+        double len = 0.0;
+        return G_vecnor(D[1], tangent, &len);
+    }
+    if (M_chkfop(1.0, kappa, FOP_DIVIDE) != FOP_SAFE) {
+        return fail(ERR_DIVISION, "N_CURCRV");
+    }
+    PointRec normal;
+    if (N_curfre(curve, u, side, point, tangent, &normal, binormal) != kSuccess) {
+        return kFailure;
+    }
+    G_vecpfv(D[0], 1.0 / kappa, normal, centre);
+    return kSuccess;
+}
