@@ -1,36 +1,27 @@
-// Small tour of the library: builds a curve record, evaluates its basis functions at a few
-// parameters and prints them with the curve point they give.
+// Small tour of the library: makes a curve record on a memory stack, evaluates its basis
+// functions at a few parameters and prints them with the curve point they give.
 #include <array>
 #include <cstdio>
 
 #include "nurbs/core/basis.h"
 #include "nurbs/core/errors.h"
+#include "nurbs/core/memory.h"
+#include "nurbs/core/record_utils.h"
 #include "nurbs/core/records.h"
 #include "nurbs/core/weighted_point.h"
 
-int main() {
-    E_clrerr();
-    std::printf("vKVantor example\n");
+namespace {
 
-    // A planar, non-rational quadratic curve with a double knot at 4.
-    std::array<double, 11> knotValues = {0, 0, 0, 1, 2, 3, 4, 4, 5, 5, 5};
-    std::array<WeightedPointRec, 8> points = {{
-        {0, 0, PLANAR_MARK, NONRATIONAL_MARK},
-        {1, 2, PLANAR_MARK, NONRATIONAL_MARK},
-        {2, 3, PLANAR_MARK, NONRATIONAL_MARK},
-        {3, 1, PLANAR_MARK, NONRATIONAL_MARK},
-        {4, 0, PLANAR_MARK, NONRATIONAL_MARK},
-        {5, 1, PLANAR_MARK, NONRATIONAL_MARK},
-        {6, 3, PLANAR_MARK, NONRATIONAL_MARK},
-        {7, 2, PLANAR_MARK, NONRATIONAL_MARK},
-    }};
-    KnotVectorRec knots = {static_cast<int32_t>(knotValues.size()) - 1, knotValues.data()};
-    PolygonRec polygon = {static_cast<int32_t>(points.size()) - 1, points.data()};
-    const CurveRec curve = {&polygon, 2, &knots};
+// A planar, non-rational quadratic curve with a double knot at 4.
+constexpr int16_t kDegree = 2;
+constexpr std::array<double, 11> kKnots = {0, 0, 0, 1, 2, 3, 4, 4, 5, 5, 5};
+constexpr std::array<double, 16> kPoints = {0, 0, 1, 2, 2, 3, 3, 1, 4, 0, 5, 1, 6, 3, 7, 2};
 
-    std::printf("quadratic curve: %d control points, %d knots\n", polygon.last + 1, knots.last + 1);
+int PrintBasis(const CurveRec& curve) {
+    std::printf("quadratic curve: %d control points, %d knots\n", curve.polygon->last + 1,
+                curve.knots->last + 1);
     for (const double u : {0.0, 1.0, 2.5, 4.0, 5.0}) {
-        std::array<double, 3> basis{};
+        std::array<double, kDegree + 1> basis{};
         int32_t span = 0;
         if (N_kntalb(curve.knots, curve.degree, u, SPAN_RIGHT, basis.data(), &span) != 0) {
             std::printf("u = %.2f: basis functions failed\n", u);
@@ -46,4 +37,33 @@ int main() {
                     basis[0], basis[1], basis[2], point.x, point.y);
     }
     return 0;
+}
+
+}  // namespace
+
+int main() {
+    E_clrerr();
+    std::printf("vKVantor example\n");
+
+    MemStackRec stack = {};
+    N_inurbs(&stack);
+    CurveRec curve;
+    U_inicur(&curve);
+    const int32_t lastPoint = static_cast<int32_t>(kPoints.size() / 2) - 1;
+    const int32_t lastKnot = static_cast<int32_t>(kKnots.size()) - 1;
+    if (U_getcur(&curve, lastPoint, kDegree, lastKnot, &stack) != 0) {
+        std::printf("no memory for the curve record\n");
+        N_enurbs(&stack);
+        return 1;
+    }
+    for (int32_t i = 0; i <= lastPoint; ++i) {
+        A_getcpt(kPoints[2 * i], kPoints[2 * i + 1], PLANAR_MARK, NONRATIONAL_MARK,
+                 &curve.polygon->points[i]);
+    }
+    for (int32_t i = 0; i <= lastKnot; ++i) {
+        curve.knots->knots[i] = kKnots[i];
+    }
+    const int result = PrintBasis(curve);
+    N_enurbs(&stack);
+    return result;
 }

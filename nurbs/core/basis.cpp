@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "nurbs/core/checks.h"
 #include "nurbs/core/errors.h"
 #include "nurbs/core/tolerances.h"
 
@@ -16,11 +17,6 @@ constexpr int16_t kFailure = 1;
 bool hasSpans(const KnotVectorRec* knots, int p) {
     return knots != nullptr && knots->knots != nullptr && knots->last >= 0 && p >= 0 &&
            knots->last >= 2 * p + 1;
-}
-
-// The closed range [U[0], U[m]]; written so that NaN falls outside.
-bool inKnotRange(const double* U, int32_t m, double u) {
-    return u >= U[0] && u <= U[m];
 }
 
 bool validSide(int16_t side) {
@@ -83,15 +79,13 @@ extern "C" int16_t N_kntfsp(const KnotVectorRec* knots, int16_t p, double u, int
     if (!hasSpans(knots, p)) {
         return fail(ERR_INPUT, "N_KNTFSP");
     }
-    const double* U = knots->knots;
-    const int32_t m = knots->last;
-    if (!inKnotRange(U, m, u)) {
-        return fail(ERR_PARAM, "N_KNTFSP");
+    if (E_parval(knots, u, "N_KNTFSP") != kSuccess) {
+        return kFailure;
     }
     if (!validSide(side)) {
         return fail(ERR_OPTION, "N_KNTFSP");
     }
-    *span = spanOf(U, m, p, u, side);
+    *span = spanOf(knots->knots, knots->last, p, u, side);
     return kSuccess;
 }
 
@@ -148,11 +142,11 @@ extern "C" int16_t N_kntalb(const KnotVectorRec* knots, int16_t p, double u, int
     if (!hasSpans(knots, p)) {
         return fail(ERR_INPUT, "N_KNTALB");
     }
+    if (E_parval(knots, u, "N_KNTALB") != kSuccess) {
+        return kFailure;
+    }
     const double* U = knots->knots;
     const int32_t m = knots->last;
-    if (!inKnotRange(U, m, u)) {
-        return fail(ERR_PARAM, "N_KNTALB");
-    }
     // The domain's ends are settled before the side is looked at.
     if (u == U[p] || u == U[m - p]) {
         const bool atStart = (u == U[p]);
