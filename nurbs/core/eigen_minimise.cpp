@@ -204,7 +204,7 @@ int16_t M_rmaevv(const MatrixRec* A, double* values, MatrixRec* vectors, MemStac
         E_seterr(ERR_INDEX, kEigenName);
         return 1;
     }
-    if (!vk::nurbs::MatrixUsable(*A) || vectors == A) {
+    if (!vk::nurbs::MatrixUsable(*A)) {
         E_seterr(ERR_INPUT, kEigenName);
         return 1;
     }
