@@ -1,7 +1,7 @@
 // vKMatrix4: cyclic Jacobi eigen-solver, the sorted eigen-decomposition of the 3x3 block, and
 // the camera's look-at, perspective and orthographic matrices.
-#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "math/matrix4.h"
 
@@ -122,13 +122,23 @@ bool vKMatrix4::EigenDecomposition3D(
     if (!Jacobi(block, d, v)) {
         return false;
     }
-    for (int k = 0; k < 3; ++k) {
-        pairs.emplace_back(d[k], vKVector3<double>(v[0][k], v[1][k], v[2][k]));
+    // Ascending by eigenvalue (compared with <); a three-element insertion sort keeps the
+    // first of equal values first.
+    int order[3] = {0, 1, 2};
+    for (int i = 1; i < 3; ++i) {
+        for (int j = i; j > 0 && d[order[j]] < d[order[j - 1]]; --j) {
+            std::swap(order[j], order[j - 1]);
+        }
     }
-    std::sort(
-        pairs.begin(), pairs.end(),
-        [](const std::pair<double, vKVector3<double>>& left,
-           const std::pair<double, vKVector3<double>>& right) { return left.first < right.first; });
+    // Filled in place rather than emplaced: forwarding a vKVector3 would instantiate a
+    // standard-library function whose name starts with the vector's type, which the export
+    // filter would then publish in unoptimised builds.
+    pairs.resize(3);
+    for (int i = 0; i < 3; ++i) {
+        const int k = order[i];
+        pairs[i].first = d[k];
+        pairs[i].second = vKVector3<double>(v[0][k], v[1][k], v[2][k]);
+    }
     return true;
 }
 
