@@ -124,15 +124,21 @@ TEST_F(EigenTest, Failures) {
     EXPECT_EQ(M_rmaevv(&A, values, &small, &stack), 1);
     ExpectError(ERR_STORAGE, "M_RMAEVV");
 
-    // Entries near the top of the range overflow the reduction's quotients.
-    const MatrixRec huge = Full(
-        {{DBL_MAX, DBL_MAX, DBL_MAX}, {DBL_MAX, DBL_MAX, DBL_MAX}, {DBL_MAX, DBL_MAX, DBL_MAX}});
-    MatrixRec W;
-    M_inirma(&W);
-    E_clrerr();
-    EXPECT_EQ(M_rmaevv(&huge, values, &W, &stack), 1);
-    EXPECT_EQ(LastErrorName(), std::string("M_RMAEVV"));
-    EXPECT_TRUE(LastErrorCode() == ERR_DIVISION || LastErrorCode() == ERR_NO_CONVERGENCE);
+    // Entries at the top of the range overflow the reduction's quotients; NaN entries never
+    // let an off-diagonal element become negligible.
+    struct Case {
+        double entry;
+        int32_t code;
+    };
+    for (const Case& c : {Case{DBL_MAX, ERR_DIVISION}, Case{std::nan(""), ERR_NO_CONVERGENCE}}) {
+        const double v = c.entry;
+        const MatrixRec bad = Full({{v, v, v}, {v, v, v}, {v, v, v}});
+        MatrixRec W;
+        M_inirma(&W);
+        E_clrerr();
+        EXPECT_EQ(M_rmaevv(&bad, values, &W, &stack), 1);
+        ExpectError(c.code, "M_RMAEVV");
+    }
 }
 
 TEST(PythagTest, HypotenuseWithoutOverflowOrLoss) {

@@ -217,6 +217,14 @@ TEST_F(SolverTest, SingularPivots) {
     EXPECT_EQ(M_forbac(&last, points, FORBAC_POINTS, out, &stack), 1);
     ExpectError(ERR_DIVISION, "M_FORBAC");
 
+    // A zero pivot handed to the pivoted solver is refused by its division.
+    const MatrixRec zeroPivot = Full({{1, 2}, {3, 0}});
+    const int32_t identity[2] = {0, 1};
+    double c[2] = {1, 1};
+    E_clrerr();
+    EXPECT_EQ(M_rafbpv(&zeroPivot, identity, c), 1);
+    ExpectError(ERR_DIVISION, "M_RAFBPV");
+
     // A zero row is found before anything is factored.
     MatrixRec zeroRow = Full({{1, 2}, {0, 0}});
     EXPECT_EQ(M_ludpiv(&zeroRow, pivots), 1);

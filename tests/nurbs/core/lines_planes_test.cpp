@@ -197,6 +197,23 @@ TEST_F(LinesPlanesTest, ReflectedControlPoints) {
     ExpectError(ERR_DEGENERATE, "G_VECNOR");
 }
 
+TEST_F(LinesPlanesTest, OverflowingQuotientsAreRefused) {
+    PointRec point;
+    PointRec mid;
+    double t = 0, t1 = 0, t2 = 0;
+    int16_t found = 0;
+    // A plane far away met at a grazing angle: the distance along the line overflows.
+    const LineRec grazing = Line({0, 0, 0}, {1, 0, 1e-11}, 0);
+    E_clrerr();
+    EXPECT_EQ(G_intlnp(grazing, Plane({0, 0, 1e300}, {0, 0, 1}), &point, &t, &found), 1);
+    ExpectError(ERR_DIVISION, "G_INTLNP");
+    // Nearly parallel lines far apart: the closest points lie beyond the double range.
+    EXPECT_EQ(G_intlnl(Line({0, 0, 0}, {1, 0, 0}, 0), Line({0, 1e303, 0}, {1, 1.5e-6, 0}, 0), &mid,
+                       &t1, &t2, &found),
+              1);
+    ExpectError(ERR_DIVISION, "G_INTLNL");
+}
+
 TEST_F(LinesPlanesTest, RotationAboutAnAxis) {
     MatrixRec M;
     M_inirma(&M);

@@ -62,6 +62,21 @@ TEST_F(MatrixTest, GetRejectsShapesWithoutStorage) {
     }
 }
 
+TEST_F(MatrixTest, FailedAllocationLeavesTheRecordUntouched) {
+    MatrixRec A;
+    M_inirma(&A);
+    FailHeapRequest(1);
+    EXPECT_EQ(M_getrma(&A, 3, 3, MAT_FULL, 3, &stack), 1);
+    FailHeapRequest(0);
+    EXPECT_EQ(LastErrorCode(), ERR_MEMORY);
+    EXPECT_EQ(A.rows, nullptr);
+    EXPECT_EQ(A.lastRow, -1);
+    FailHeapRequest(1);
+    EXPECT_EQ(M_rmachk(&A, 3, 3, MAT_FULL, 3, "CALLER", &stack), 1);
+    FailHeapRequest(0);
+    EXPECT_EQ(M_isrman(&A), 1);
+}
+
 TEST_F(MatrixTest, BandStorageKeepsTheDiagonalInTheMiddle) {
     MatrixRec A;
     ASSERT_EQ(M_getrma(&A, 9, 9, MAT_BAND, 5, &stack), 0);
