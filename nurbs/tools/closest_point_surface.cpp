@@ -1,0 +1,270 @@
+// Closest points on surfaces: two-dimensional Newton point inversion.
+#include "nurbs/tools/closest_point_surface.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "nurbs/core/errors.h"
+#include "nurbs/core/float_guard.h"
+#include "nurbs/core/local_stack.h"
+#include "nurbs/core/memory.h"
+#include "nurbs/core/record_convert.h"
+#include "nurbs/core/surface_eval.h"
+#include "nurbs/core/vectors.h"
+#include "nurbs/tools/closest_point_curve.h"
+
+namespace {
+
+constexpr int16_t kSuccess = 0;
+constexpr int16_t kFailure = 1;
+// A Newton step that leaves a closed direction by this many periods or more is refused.
+constexpr double kMaxPeriods = 100.0;
+// Wrapping by whole periods needs at most kMaxPeriods steps in exact arithmetic; the bound keeps
+// the loop finite where a period is too small to move a far parameter in floating point.
+constexpr int kMaxWrapSteps = 128;
+// A refusal while this many consecutive refusals have been made ends the iteration.
+constexpr int kMaxRefusals = 2;
+
+const char* const kName = "N_GPRSIN";
+
+int16_t fail(int32_t code) {
+    E_seterr(code, kName);
+    return kFailure;
+}
+
+bool divisionRefused(double a, double b) {
+    return M_chkfop(a, b, FOP_DIVIDE) != FOP_SAFE;
+}
+
+double dot(const PointRec& a, const PointRec& b) {
+    double d = 0.0;
+    G_vecdot(a, b, &d);
+    return d;
+}
+
+double length(const PointRec& a) {
+    double d = 0.0;
+    return G_vecmag(a, &d);
+}
+
+// Brings a parameter of a closed direction with range [a, b] back into the range by whole
+// periods. Returns false when the parameter lies 100 periods or more outside (or cannot be
+// brought back), leaving it unchanged.
+bool wrapIntoRange(double& x, double a, double b) {
+    const double period = b - a;
+    if (x < a) {
+        if (!(kMaxPeriods * period > a - x)) {
+            return false;
+        }
+        double wrapped = x;
+        for (int step = 0; step < kMaxWrapSteps && wrapped < a; ++step) {
+            wrapped += period;
+        }
+        if (wrapped < a) {
+            return false;
+        }
+        x = wrapped;
+    } else if (x > b) {
+        if (!(kMaxPeriods * period > x - b)) {
+            return false;
+        }
+        double wrapped = x;
+        for (int step = 0; step < kMaxWrapSteps && wrapped > b; ++step) {
+            wrapped -= period;
+        }
+        if (wrapped > b) {
+            return false;
+        }
+        x = wrapped;
+    }
+    return true;
+}
+
+// One closed direction of a step: the new parameter wrapped into range, or the old one kept
+// when the jump is refused. False when the refusal comes on top of kMaxRefusals others.
+bool stepClosed(double& next, double current, double a, double b, int& refusals) {
+    if (wrapIntoRange(next, a, b)) {
+        refusals = 0;
+        return true;
+    }
+    if (refusals >= kMaxRefusals) {
+        return false;
+    }
+    next = current;
+    ++refusals;
+    return true;
+}
+
+bool clampIntoRange(double& x, double a, double b) {
+    if (x < a) {
+        x = a;
+        return true;
+    }
+    if (x > b) {
+        x = b;
+        return true;
+    }
+    return false;
+}
+
+double squaredDistance(const PointRec& a, const PointRec& b) {
+    double d = 0.0;
+    G_disqpp(a, b, &d);
+    return d;
+}
+
+}  // namespace
+
+extern "C" {
+
+int16_t N_gprsin1(const SurfaceRec* surface, const PointRec* P, double u0, double v0, double eps1,
+                  double eps2, double* u, double* v, PointRec* S, PointRec** table) {
+    if (P == nullptr || u == nullptr || v == nullptr || S == nullptr || table == nullptr ||
+        !vk::nurbs::SurfaceIsReadable(surface)) {
+        return fail(ERR_INPUT);
+    }
+    // The target is copied so that an output aliasing it cannot move it during the iteration.
+    const PointRec target = *P;
+    const double* U = surface->knotsU->knots;
+    const double* V = surface->knotsV->knots;
+    const double uStart = U[0];
+    const double uEnd = U[surface->knotsU->last];
+    const double vStart = V[0];
+    const double vEnd = V[surface->knotsV->last];
+    const bool closedU = U_issurc(surface, CLOSED_IN_U) != 0;
+    const bool closedV = U_issurc(surface, CLOSED_IN_V) != 0;
+
+    double best = DBL_MAX;
+    int32_t iterations = 0;
+    int refusalsU = 0;
+    int refusalsV = 0;
+    if (NEWTON_ITERATION_LIMIT <= 0) {
+        return fail(ERR_NO_CONVERGENCE);
+    }
+    double uc = u0;
+    double vc = v0;
+    for (;;) {
+        if (N_surder(surface, uc, vc, SPAN_RIGHT, SPAN_RIGHT, DERIV_TABLE_TRIANGLE, 2, 2, table) !=
+            kSuccess) {
+            return kFailure;
+        }
+        const PointRec point = table[0][0];
+        const PointRec& Su = table[1][0];
+        const PointRec& Sv = table[0][1];
+        const PointRec& Suu = table[2][0];
+        const PointRec& Suv = table[1][1];
+        const PointRec& Svv = table[0][2];
+
+        PointRec r;
+        G_vecdif(point, target, &r);
+        const double a1 = dot(Su, r);
+        const double a2 = dot(Sv, r);
+        const double lengthU = length(Su);
+        const double lengthV = length(Sv);
+        const double dist = length(r);
+
+        if (dist < best) {
+            best = dist;
+            *u = uc;
+            *v = vc;
+            *S = point;
+        }
+        if (dist <= eps1) {
+            return kSuccess;
+        }
+        if (divisionRefused(a1, dist * lengthU) || divisionRefused(a2, dist * lengthV)) {
+            return fail(ERR_NO_CONVERGENCE);
+        }
+        if (std::fabs(a1) / (dist * lengthU) <= eps2 && std::fabs(a2) / (dist * lengthV) <= eps2 &&
+            dist == best) {
+            return kSuccess;
+        }
+
+        // Newton step for the zero of the gradient (a1, a2) of |S - P|^2 / 2, by Cramer's rule.
+        const double J11 = lengthU * lengthU + dot(r, Suu);
+        const double J12 = dot(Su, Sv) + dot(r, Suv);
+        const double J22 = lengthV * lengthV + dot(r, Svv);
+        const double det = J11 * J22 - J12 * J12;
+        const double numU = J12 * a2 - J22 * a1;
+        const double numV = J12 * a1 - J11 * a2;
+        if (divisionRefused(numU, det) || divisionRefused(numV, det)) {
+            return fail(ERR_NO_CONVERGENCE);
+        }
+        double un = uc + numU / det;
+        double vn = vc + numV / det;
+
+        // Direction u. At a clamped open boundary the step in v alone is a candidate too.
+        bool hUsable = false;
+        double h = 0.0;
+        if (closedU) {
+            if (!stepClosed(un, uc, uStart, uEnd, refusalsU)) {
+                return fail(ERR_NO_CONVERGENCE);
+            }
+        } else if (clampIntoRange(un, uStart, uEnd) && !divisionRefused(a2, J22)) {
+            h = vc - a2 / J22;
+            hUsable = (vStart <= h && h <= vEnd);
+        }
+
+        // Direction v, and the alternative point along the clamped boundaries.
+        bool hasAlternative = false;
+        double ua = 0.0;
+        double va = 0.0;
+        if (closedV) {
+            if (!stepClosed(vn, vc, vStart, vEnd, refusalsV)) {
+                return fail(ERR_NO_CONVERGENCE);
+            }
+        } else if (clampIntoRange(vn, vStart, vEnd) && !divisionRefused(a1, J11)) {
+            const double g = uc - a1 / J11;
+            if (uStart <= g && g <= uEnd) {
+                hasAlternative = true;
+                ua = g;
+                va = hUsable ? h : vn;
+            }
+        }
+        if (!hasAlternative && hUsable) {
+            hasAlternative = true;
+            ua = un;
+            va = h;
+        }
+        if (hasAlternative) {
+            PointRec atStep;
+            PointRec atAlternative;
+            if (N_surevn(surface, un, vn, SPAN_RIGHT, SPAN_RIGHT, &atStep) != kSuccess ||
+                N_surevn(surface, ua, va, SPAN_RIGHT, SPAN_RIGHT, &atAlternative) != kSuccess) {
+                return kFailure;
+            }
+            if (squaredDistance(atStep, target) > squaredDistance(atAlternative, target)) {
+                un = ua;
+                vn = va;
+            }
+        }
+
+        PointRec move;
+        G_veccmb(un - uc, Su, vn - vc, Sv, &move);
+        if (length(move) <= eps1 && dist == best) {
+            return kSuccess;
+        }
+        ++iterations;
+        if (iterations >= NEWTON_ITERATION_LIMIT) {
+            return fail(ERR_NO_CONVERGENCE);
+        }
+        uc = un;
+        vc = vn;
+    }
+}
+
+int16_t N_gprsin(const SurfaceRec* surface, const PointRec* P, double u0, double v0, double eps1,
+                 double eps2, double* u, double* v, PointRec* S) {
+    if (P == nullptr) {
+        return fail(ERR_INPUT);
+    }
+    vk::nurbs::LocalStack stack;
+    PointRec** table = S_getp2d(2, 2, stack.get());
+    if (table == nullptr) {
+        return kFailure;
+    }
+    const PointRec target = *P;
+    return N_gprsin1(surface, &target, u0, v0, eps1, eps2, u, v, S, table);
+}
+
+}  // extern "C"
