@@ -1,0 +1,123 @@
+// Curve and surface records decoded from fuzzer bytes, with their storage kept in vectors:
+// degrees and sizes in and out of range, valid clamped knot vectors and broken ones (unsorted,
+// over-repeated, NaN), weights that are zero, negative or not finite, planar and rational markers.
+#pragma once
+
+#include <vector>
+
+#include "fuzz/fuzz_input.h"
+#include "nurbs/core/records.h"
+
+namespace vkfuzz {
+
+// Knots: mostly a valid clamped vector of degree p with last index m, sometimes broken.
+inline void FillKnots(Input& in, int p, std::vector<double>& knots, bool* valid) {
+    const int m = static_cast<int>(knots.size()) - 1;
+    const int mode = in.Byte() % 8;
+    *valid = mode < 5 && p >= 0 && m >= 2 * p + 1;
+    if (*valid) {
+        double t = in.Finite(-3.0, 3.0);
+        for (int i = 0; i <= p; ++i) knots[i] = t;
+        for (int i = p + 1; i < m - p; ++i) {
+            // Interior knots: steps that are sometimes zero, but never more than p equal knots.
+            const bool repeat = in.Byte() % 3 == 0 && i - p < p;
+            if (!repeat || knots[i - 1] == knots[0]) t += in.Finite(0.01, 2.0);
+            knots[i] = t;
+        }
+        t += in.Finite(0.01, 2.0);
+        for (int i = m - p; i <= m; ++i) knots[i] = t;
+        // Interior repeats above p slip in when the decoder above allowed p equal knots after a
+        // step; re-check the runs and mark the vector broken if one is too long.
+        int run = 1;
+        for (int i = p + 2; i < m - p; ++i) {
+            run = knots[i] == knots[i - 1] ? run + 1 : 1;
+            if (run > p) *valid = false;
+        }
+        return;
+    }
+    double t = 0.0;
+    for (double& k : knots) {
+        if (mode == 5) {
+            t += in.Byte() % 2 ? 0.0 : in.Finite(0.0, 1.0);
+            k = t;
+        } else if (mode == 6) {
+            k = in.Finite(-2.0, 2.0);
+        } else {
+            k = in.Real(-2.0, 2.0);
+        }
+    }
+}
+
+inline void FillPoint(Input& in, int kind, WeightedPointRec* pt, bool* sane) {
+    pt->x = in.Finite(-10.0, 10.0);
+    pt->y = in.Finite(-10.0, 10.0);
+    pt->z = (kind & 2) ? PLANAR_MARK : in.Finite(-10.0, 10.0);
+    if (kind & 1) {
+        const int wmode = in.Byte() % 16;
+        double w;
+        if (wmode == 0) {
+            w = in.Real(-2.0, 2.0);
+            *sane = false;
+        } else if (wmode == 1) {
+            w = 0.0;
+            *sane = false;
+        } else {
+            w = in.Finite(0.2, 5.0);
+        }
+        pt->w = w;
+        pt->x *= w;
+        pt->y *= w;
+        if (!(kind & 2)) pt->z *= w;
+    } else {
+        pt->w = NONRATIONAL_MARK;
+    }
+    if (in.Byte() % 64 == 0) {
+        // A stray special value in a coordinate.
+        pt->x = in.Real(-1.0, 1.0);
+        *sane = false;
+    }
+}
+
+struct FuzzCurve {
+    std::vector<WeightedPointRec> points;
+    std::vector<double> knots;
+    PolygonRec polygon{};
+    KnotVectorRec knotVector{};
+    CurveRec curve{};
+    bool valid = false;  // clamped knots, consistent sizes, positive finite weights
+    double start = 0.0;
+    double end = 1.0;
+
+    explicit FuzzCurve(Input& in) {
+        const int p = in.Int(-1, 33);
+        const int n = in.Int(-1, 24);
+        int m = n + p + 1;
+        if (in.Byte() % 16 == 0) m += in.Int(-3, 3);  // inconsistent sizes
+        const int kind = in.Int(0, 3);  // bit 0 rational, bit 1 planar
+        points.resize(static_cast<size_t>(n < 0 ? 1 : n + 1));
+        knots.resize(static_cast<size_t>(m < 0 ? 1 : m + 1));
+        bool knotsValid = false;
+        FillKnots(in, p, knots, &knotsValid);
+        bool sane = true;
+        for (auto& pt : points) FillPoint(in, kind, &pt, &sane);
+        polygon = {n, points.data()};
+        knotVector = {m, knots.data()};
+        curve = {&polygon, static_cast<int16_t>(p), &knotVector};
+        valid = knotsValid && sane && n >= 0 && m == n + p + 1 && p >= 0 && p <= 28;
+        if (m >= 0) {
+            start = knots.front();
+            end = knots.back();
+        }
+    }
+
+    // A parameter in and around the domain, sometimes a knot exactly, sometimes special.
+    double Parameter(Input& in) const {
+        const int mode = in.Byte() % 8;
+        if (mode == 0 && !knots.empty()) return knots[static_cast<size_t>(in.Int(0, static_cast<int>(knots.size()) - 1))];
+        if (mode == 1) return in.Real(start - 1.0, end + 1.0);
+        if (mode == 2) return in.Finite(start - 1.0, end + 1.0);
+        return in.Finite(start, end);
+    }
+};
+
+}  // namespace vkfuzz
