@@ -46,8 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         vkfuzz::Reset();
         status = N_kntalb(&vector, p, u, side, basis.data(), &span);
         vkfuzz::CheckStatus(status);
-        if (status == 0 && sorted && std::isfinite(u)) {
-            // On a valid knot vector the functions are a partition of unity.
+        if (status == 0 && sorted && std::isfinite(u) && p >= 0 && last >= 2 * p + 1 &&
+            knots[p] <= u && u <= knots[last - p]) {
+            // Inside the domain of sorted knots the functions are a partition of unity.
             double sum = 0.0;
             for (int j = 0; j <= p; ++j) {
                 vkfuzz::CheckFinite(basis[j]);

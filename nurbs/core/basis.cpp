@@ -162,6 +162,11 @@ extern "C" int16_t N_kntalb(const KnotVectorRec* knots, int16_t p, double u, int
         return fail(ERR_OPTION, "N_KNTFSP");
     }
     const int32_t s = spanOf(U, m, p, u, side);
+    // Only a knot vector that is not clamped can leave a parameter in a span of zero length (the
+    // parameter then lies outside the domain); the scheme would divide by zero there.
+    if (p > 0 && !(U[s] < U[s + 1])) {
+        return fail(ERR_INPUT, "N_KNTALB");
+    }
 
     // Triangular scheme of Cox and de Boor, in place in the caller's array.
     std::array<double, kMaxBasisDegree + 1> left;

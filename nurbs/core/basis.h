@@ -33,7 +33,9 @@ VK_API int16_t N_kntfsm(const KnotVectorRec* knots, int16_t p, double u, int16_t
 VK_API void N_kntnsp(const KnotVectorRec* knots, int16_t p, int32_t* count);
 /* The p+1 non-zero basis functions at u, basis[j] = N(span-p+j, p)(u), and the span. Allocates
  * nothing. Errors under "N_KNTALB": also ERR_DEGREE for p above 29; a bad side fails in the span
- * search (ERR_OPTION under "N_KNTFSP"), except at the domain's ends, settled before the side. */
+ * search (ERR_OPTION under "N_KNTFSP"), except at the domain's ends, settled before the side;
+ * ERR_INPUT also when u falls in a span of zero length (only before or after the domain of a
+ * knot vector that is not clamped). */
 VK_API int16_t N_kntalb(const KnotVectorRec* knots, int16_t p, double u, int16_t side,
                         double* basis, int32_t* span);
 

@@ -319,6 +319,8 @@ TEST(BasisFunctions, FailuresLeaveOutputsAndNameTheirRoutine) {
     std::vector<double> bezier(62, 0.0);
     std::fill(bezier.begin() + 31, bezier.end(), 1.0);
     Knots wide(bezier);
+    // Not clamped, with an empty domain: u = 1e-300 lies before it, in a span of zero length.
+    Knots emptyDomain({0.0, 1e-3, 1e-3, 1e-3, 1e-3});
     struct Case {
         const KnotVectorRec* knots;
         int16_t p;
@@ -336,6 +338,7 @@ TEST(BasisFunctions, FailuresLeaveOutputsAndNameTheirRoutine) {
         {&cubic.rec, -1, 0.5, SPAN_RIGHT, ERR_INPUT, "N_KNTALB"},
         {&cubic.rec, 5, 0.5, SPAN_RIGHT, ERR_INPUT, "N_KNTALB"},
         {nullptr, 3, 0.5, SPAN_RIGHT, ERR_INPUT, "N_KNTALB"},
+        {&emptyDomain.rec, 1, 1e-300, SPAN_RIGHT, ERR_INPUT, "N_KNTALB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "p = " << c.p << ", u = " << c.u << ", code " << c.code);
