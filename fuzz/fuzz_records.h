@@ -120,4 +120,75 @@ struct FuzzCurve {
     }
 };
 
+struct FuzzSurface {
+    std::vector<WeightedPointRec> points;
+    std::vector<WeightedPointRec*> rows;
+    std::vector<double> knotsU;
+    std::vector<double> knotsV;
+    NetRec net{};
+    KnotVectorRec knotVectorU{};
+    KnotVectorRec knotVectorV{};
+    SurfaceRec surface{};
+    bool valid = false;
+
+    explicit FuzzSurface(Input& in) {
+        const int p = in.Int(-1, 31);
+        const int q = in.Int(-1, 31);
+        const int n = in.Int(-1, 9);
+        const int m = in.Int(-1, 9);
+        int r = n + p + 1;
+        int s = m + q + 1;
+        if (in.Byte() % 16 == 0) r += in.Int(-2, 2);
+        if (in.Byte() % 16 == 0) s += in.Int(-2, 2);
+        const int kind = in.Int(0, 3);
+        const int nu = n < 0 ? 1 : n + 1;
+        const int nv = m < 0 ? 1 : m + 1;
+        points.resize(static_cast<size_t>(nu * nv));
+        rows.resize(static_cast<size_t>(nu));
+        for (int i = 0; i < nu; ++i) rows[i] = points.data() + i * nv;
+        knotsU.resize(static_cast<size_t>(r < 0 ? 1 : r + 1));
+        knotsV.resize(static_cast<size_t>(s < 0 ? 1 : s + 1));
+        bool validU = false;
+        bool validV = false;
+        FillKnots(in, p, knotsU, &validU);
+        FillKnots(in, q, knotsV, &validV);
+        bool sane = true;
+        for (auto& pt : points) FillPoint(in, kind, &pt, &sane);
+        net = {n, m, in.Byte() % 64 == 0 ? nullptr : rows.data()};
+        knotVectorU = {r, knotsU.data()};
+        knotVectorV = {s, knotsV.data()};
+        surface = {&net, static_cast<int16_t>(p), static_cast<int16_t>(q), &knotVectorU,
+                   &knotVectorV};
+        valid = validU && validV && sane && n >= 0 && m >= 0 && r == n + p + 1 &&
+                s == m + q + 1 && p >= 0 && q >= 0 && p <= 28 && q <= 28 && net.rows != nullptr;
+    }
+
+    static double Parameter(Input& in, const std::vector<double>& knots) {
+        const double a = knots.front();
+        const double b = knots.back();
+        const int mode = in.Byte() % 8;
+        if (mode == 0) return knots[static_cast<size_t>(in.Int(0, static_cast<int>(knots.size()) - 1))];
+        if (mode == 1) return in.Real(a - 1.0, b + 1.0);
+        if (mode == 2) return in.Finite(a - 1.0, b + 1.0);
+        return in.Finite(a, b);
+    }
+    double U(Input& in) const { return Parameter(in, knotsU); }
+    double V(Input& in) const { return Parameter(in, knotsV); }
+};
+
+// A caller's derivative table of 6 x 6 entries.
+struct DerivativeTable {
+    PointRec cells[6][6];
+    PointRec* rows[6];
+    DerivativeTable() {
+        for (int i = 0; i < 6; ++i) rows[i] = cells[i];
+    }
+};
+
+inline void CheckFinitePoint(const PointRec& p) {
+    CheckFinite(p.x);
+    CheckFinite(p.y);
+    CheckFinite(p.z);
+}
+
 }  // namespace vkfuzz
