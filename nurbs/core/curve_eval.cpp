@@ -58,15 +58,78 @@ int16_t checkShape(const CurveRec* curve, int maxDegree, const char* name) {
     return kSuccess;
 }
 
-// The common entry checks: a readable record, u within the knots, the shape.
-int16_t checkCurve(const CurveRec* curve, double u, int maxDegree, const char* name) {
-    if (!readable(curve)) {
-        return fail(ERR_INPUT, name);
+// Knots a span search narrows to by bisection before counting the rest; counting without
+// branches is cheaper than the last few unpredictable bisection steps.
+constexpr int32_t kCountedKnots = 8;
+
+// The span of u in [U[0], U[m]] for a valid side, the same span as the library's span search
+// gives (it is unique: the last index i in p..m-p-1 with U[i] <= u, or U[i] < u for SPAN_LEFT;
+// parameters outside [U[p], U[m-p]] of a knot vector that is not clamped get the first or last
+// span). Kept here so that evaluation pays no call and no repeated argument checks for it.
+int32_t findSpan(const double* U, int32_t m, int p, double u, int16_t side) {
+    int32_t low = p;
+    int32_t high = m - p;
+    if (side == SPAN_RIGHT) {
+        if (u >= U[high]) {
+            return m - p - 1;
+        }
+        if (u < U[low]) {
+            return p;
+        }
+        // U[low] <= u < U[high]
+        while (high - low > kCountedKnots) {
+            const int32_t mid = (low + high) / 2;
+            if (u < U[mid]) {
+                high = mid;
+            } else {
+                low = mid;
+            }
+        }
+        int32_t count = 0;
+        for (int32_t i = low + 1; i < high; ++i) {
+            count += (U[i] <= u) ? 1 : 0;
+        }
+        return low + count;
     }
-    if (E_parval(curve->knots, u, name) != kSuccess) {
-        return kFailure;
+    if (u <= U[low]) {
+        return p;
     }
-    return checkShape(curve, maxDegree, name);
+    if (u > U[high]) {
+        return m - p - 1;
+    }
+    // U[low] < u <= U[high]
+    while (high - low > kCountedKnots) {
+        const int32_t mid = (low + high) / 2;
+        if (U[mid] < u) {
+            low = mid;
+        } else {
+            high = mid;
+        }
+    }
+    int32_t count = 0;
+    for (int32_t i = low + 1; i < high; ++i) {
+        count += (U[i] < u) ? 1 : 0;
+    }
+    return low + count;
+}
+
+// The p + 1 non-zero basis functions on span by the triangular scheme of Cox and de Boor, in
+// the arithmetic of the library's basis routine, so that both give the same values.
+void nonZeroBasis(const double* U, int32_t span, int p, double u, double* basis) {
+    std::array<double, kMaxBasisDegree + 1> left;
+    std::array<double, kMaxBasisDegree + 1> right;
+    basis[0] = 1.0;
+    for (int j = 1; j <= p; ++j) {
+        left[j] = u - U[span + 1 - j];
+        right[j] = U[span + j] - u;
+        double saved = 0.0;
+        for (int r = 0; r < j; ++r) {
+            const double t = basis[r] / (right[r + 1] + left[j - r]);
+            basis[r] = saved + right[r + 1] * t;
+            saved = left[j - r] * t;
+        }
+        basis[j] = saved;
+    }
 }
 
 double length(const PointRec& v) {
@@ -77,42 +140,72 @@ double length(const PointRec& v) {
 }  // namespace
 
 extern "C" int16_t N_curevn(const CurveRec* curve, double u, int16_t side, PointRec* point) {
-    if (checkCurve(curve, u, kMaxBasisDegree, "N_CUREVN") != kSuccess) {
+    static const char* const kName = "N_CUREVN";
+    if (!readable(curve)) {
+        return fail(ERR_INPUT, kName);
+    }
+    const double* U = curve->knots->knots;
+    const int32_t m = curve->knots->last;
+    // The range test of E_parval, inline on this path; written so that NaN falls outside.
+    if (!(u >= U[0] && u <= U[m])) {
+        return fail(ERR_PARAM, kName);
+    }
+    if (checkShape(curve, kMaxBasisDegree, kName) != kSuccess) {
         return kFailure;
     }
     const int p = curve->degree;
+    // The failures of the basis functions, under the names their routines report.
+    if (m < 2 * p + 1) {
+        return fail(ERR_INPUT, "N_KNTALB");
+    }
     std::array<double, kMaxBasisDegree + 1> basis;
     int32_t span = 0;
-    if (N_kntalb(curve->knots, curve->degree, u, side, basis.data(), &span) != kSuccess) {
-        return kFailure;
+    if (u == U[p] || u == U[m - p]) {
+        // The domain's ends are settled before the side is looked at.
+        const bool atStart = (u == U[p]);
+        std::fill(basis.begin(), basis.begin() + p + 1, 0.0);
+        basis[atStart ? 0 : p] = 1.0;
+        span = atStart ? p : m - p - 1;
+    } else {
+        if (side != SPAN_RIGHT && side != SPAN_LEFT) {
+            return fail(ERR_OPTION, "N_KNTFSP");
+        }
+        span = findSpan(U, m, p, u, side);
+        nonZeroBasis(U, span, p, u, basis.data());
     }
     // The markers are tested per point and, once met, stay in the sum.
     const WeightedPointRec* P = curve->polygon->points + (span - p);
-    WeightedPointRec sum = {0.0, 0.0, 0.0, 0.0};
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+    double w = 0.0;
     bool planar = false;
     bool nonRational = false;
     for (int j = 0; j <= p; ++j) {
         const double b = basis[j];
-        sum.x += b * P[j].x;
-        sum.y += b * P[j].y;
+        x += b * P[j].x;
+        y += b * P[j].y;
         if (P[j].z == PLANAR_MARK) {
             planar = true;
         } else {
-            sum.z += b * P[j].z;
+            z += b * P[j].z;
         }
         if (P[j].w == NONRATIONAL_MARK) {
             nonRational = true;
         } else {
-            sum.w += b * P[j].w;
+            w += b * P[j].w;
         }
     }
+    // The Euclidean point, as A_euclid gives it.
     if (planar) {
-        sum.z = PLANAR_MARK;
+        z = 0.0;
     }
-    if (nonRational) {
-        sum.w = NONRATIONAL_MARK;
+    if (!nonRational) {
+        x /= w;
+        y /= w;
+        z /= w;
     }
-    A_euclid(sum, point);
+    *point = PointRec{x, y, z};
     return kSuccess;
 }
 
@@ -135,10 +228,16 @@ extern "C" int16_t N_curder(const CurveRec* curve, double u, int16_t side, int32
         return kFailure;
     }
     const int p = curve->degree;
-    int32_t span = 0;
-    if (N_kntfsp(curve->knots, curve->degree, u, side, &span) != kSuccess) {
-        return kFailure;
+    const double* U = curve->knots->knots;
+    const int32_t m = curve->knots->last;
+    // The failures of the span search, under the name it reports.
+    if (m < 2 * p + 1) {
+        return fail(ERR_INPUT, "N_KNTFSP");
     }
+    if (side != SPAN_RIGHT && side != SPAN_LEFT) {
+        return fail(ERR_OPTION, "N_KNTFSP");
+    }
+    const int32_t span = findSpan(U, m, p, u, side);
 
     std::array<std::array<double, kDerivativeTableWidth>, kMaxDerivativeOrder + 1> basis;
     const int computed = std::min(d, p);
@@ -146,8 +245,8 @@ extern "C" int16_t N_curder(const CurveRec* curve, double u, int16_t side, int32
         std::fill(basis[k].begin(), basis[k].begin() + p + 1, 0.0);
     }
     BasisDerivativeWork work;
-    BasisDerivativeRows(curve->knots->knots, span, p, u, computed, work.left, work.right, work.ndu,
-                        work.a, basis, NeverRefuse{});
+    BasisDerivativeRows(U, span, p, u, computed, work.left, work.right, work.ndu, work.a, basis,
+                        NeverRefuse{});
 
     const WeightedPointRec* P = curve->polygon->points + (span - p);
     if (U_iscurr(curve)) {

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+#include "nurbs/core/basis.h"
+#include "nurbs/core/basis_derivatives.h"
 #include "nurbs/core/errors.h"
 #include "nurbs/core/memory.h"
 
@@ -137,6 +139,71 @@ TEST(CurveEval, DerivativesMatchDifferenceQuotients) {
                     expectNear(D0[k], q, 1e-4 * (1 + std::sqrt(dot(D0[k], D0[k]))), "one-sided");
                 }
             }
+        }
+    }
+}
+
+// Evaluation finds its span and basis functions without the basis routine; on a long knot vector
+// with runs of every multiplicity it must reproduce them exactly, at and between all knots, from
+// both sides.
+TEST(CurveEval, PointsAreTheBasisFunctionsSumExactly) {
+    const int16_t p = 3;
+    std::vector<double> knots(p + 1, 0.0);
+    double t = 0.0;
+    for (int run = 0; run < 14; ++run) {
+        t += 0.5 + 0.25 * (run % 3);
+        for (int k = 0; k <= run % p; ++k) {
+            knots.push_back(t);
+        }
+    }
+    const double end = t + 1.0;
+    for (int k = 0; k <= p; ++k) {
+        knots.push_back(end);
+    }
+    const int count = static_cast<int>(knots.size()) - p - 1;
+    std::vector<PointRec> points;
+    for (int i = 0; i < count; ++i) {
+        points.push_back({std::sin(0.7 * i), std::cos(1.3 * i), 0.1 * i});
+    }
+    Curve c(p, knots, points);
+    std::vector<double> params;
+    for (size_t i = 0; i + 1 < knots.size(); ++i) {
+        params.push_back(knots[i]);
+        params.push_back(0.5 * (knots[i] + knots[i + 1]));
+    }
+    params.push_back(end);
+    for (double u : params) {
+        for (int16_t side : {SPAN_RIGHT, SPAN_LEFT}) {
+            double basis[p + 1];
+            int32_t span = 0;
+            ASSERT_EQ(N_kntalb(&c.knotRecord, p, u, side, basis, &span), 0);
+            PointRec expected = {0, 0, 0};
+            for (int j = 0; j <= p; ++j) {
+                const WeightedPointRec& P = c.points[span - p + j];
+                expected.x += basis[j] * P.x;
+                expected.y += basis[j] * P.y;
+                expected.z += basis[j] * P.z;
+            }
+            PointRec P;
+            ASSERT_EQ(N_curevn(&c.record, u, side, &P), 0);
+            EXPECT_EQ(P.x, expected.x) << "u=" << u << " side " << side;
+            EXPECT_EQ(P.y, expected.y) << "u=" << u << " side " << side;
+            EXPECT_EQ(P.z, expected.z) << "u=" << u << " side " << side;
+            // The derivative takes the side's span, as the basis derivatives do.
+            double rows[2][p + 1];
+            double* table[2] = {rows[0], rows[1]};
+            ASSERT_EQ(N_kntadb(&c.knotRecord, p, u, side, 1, table, &span), 0);
+            PointRec slope = {0, 0, 0};
+            for (int j = 0; j <= p; ++j) {
+                const WeightedPointRec& P = c.points[span - p + j];
+                slope.x += rows[1][j] * P.x;
+                slope.y += rows[1][j] * P.y;
+            }
+            const auto D = derivatives(c, u, side, 1);
+            EXPECT_NEAR(D[0].x, expected.x, 1e-14) << "u=" << u << " side " << side;
+            EXPECT_NEAR(D[0].z, expected.z, 1e-14) << "u=" << u << " side " << side;
+            EXPECT_NEAR(D[1].x, slope.x, 1e-12) << "u=" << u << " side " << side;
+            EXPECT_NEAR(D[1].y, slope.y, 1e-12) << "u=" << u << " side " << side;
         }
     }
 }
