@@ -1,26 +1,10 @@
-/* A local stack record that routines open for their scratch memory and that is closed on every
- * way out of the routine, failures included. C++ only; not exported. */
+/* The local stack record of a routine, closed on every way out of it (vk::nurbs::LocalStack).
+ * One definition serves the whole library; it lives with the numerical helpers. C++ only. */
 #ifndef VK_NURBS_CORE_LOCAL_STACK_H
 #define VK_NURBS_CORE_LOCAL_STACK_H
 
 #ifdef __cplusplus
-#include "nurbs/core/memory.h"
-
-namespace vk::nurbs {
-
-class LocalStack {
-public:
-    LocalStack() { N_inurbs(&stack_); }
-    ~LocalStack() { N_enurbs(&stack_); }
-    LocalStack(const LocalStack&) = delete;
-    LocalStack& operator=(const LocalStack&) = delete;
-    MemStackRec* get() { return &stack_; }
-
-private:
-    MemStackRec stack_{};
-};
-
-}  // namespace vk::nurbs
+#include "nurbs/core/numeric_support.h"
 #endif
 
 #endif
