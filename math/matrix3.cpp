@@ -233,6 +233,11 @@ bool vKMatrix3::GetRotationAxisAngle(vKUnitVector3<double>& axis, double& angle)
     double a = (m[0] + m[4] + m[8] - 1.0) / 2.0;
     a = a < -1.0 ? -1.0 : (a > 1.0 ? 1.0 : a);
     angle = std::acos(a);
+    if (std::isnan(angle)) {
+        // A matrix with NaN elements has no axis; not reported as found.
+        axis = UNIT_X;
+        return false;
+    }
     if (std::fabs(angle) < kTolerance) {
         axis = UNIT_X;
         angle = 0.0;
@@ -304,15 +309,18 @@ vKMatrix3 vKMatrix3::operator-(const vKMatrix3& m) const {
 }
 
 vKMatrix3& vKMatrix3::operator*=(const vKMatrix3& m) {
-    vKMatrix3 product(false);
+    // Into a separate product, so that a *= a reads the old elements throughout.
+    double product[9];
     for (int r = 0; r < 3; ++r) {
+        const double* row = m_data + 3 * r;
         for (int c = 0; c < 3; ++c) {
-            for (int k = 0; k < 3; ++k) {
-                product.m_data[3 * r + c] += m_data[3 * r + k] * m.m_data[3 * k + c];
-            }
+            product[3 * r + c] =
+                row[0] * m.m_data[c] + row[1] * m.m_data[3 + c] + row[2] * m.m_data[6 + c];
         }
     }
-    *this = product;
+    for (int i = 0; i < 9; ++i) {
+        m_data[i] = product[i];
+    }
     return *this;
 }
 

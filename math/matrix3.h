@@ -91,7 +91,7 @@ public:
     static vKMatrix3 s_GetRotationMatrix(double angle, const vKVector3<double>& axis);
     // The converse of s_GetRotationMatrix: the unit axis and the angle in [0, pi]. An angle below
     // 1e-8 gives UNIT_X and 0. At an angle of pi, false (axis UNIT_X) when M + I has no row of
-    // length 1e-8 or more.
+    // length 1e-8 or more. A matrix with NaN elements gives false, UNIT_X and a NaN angle.
     bool GetRotationAxisAngle(vKUnitVector3<double>& axis, double& angle) const;
 
     // this = L * S * R with L and R orthogonal and S diagonal with non-negative entries, in the

@@ -273,15 +273,18 @@ vKMatrix4 vKMatrix4::operator-(const vKMatrix4& m) const {
 }
 
 vKMatrix4& vKMatrix4::operator*=(const vKMatrix4& m) {
-    vKMatrix4 product(false);
+    // Into a separate product, so that a *= a reads the old elements throughout.
+    double product[16];
     for (int r = 0; r < 4; ++r) {
+        const double* row = m_data + 4 * r;
         for (int c = 0; c < 4; ++c) {
-            for (int k = 0; k < 4; ++k) {
-                product.m_data[4 * r + c] += m_data[4 * r + k] * m.m_data[4 * k + c];
-            }
+            product[4 * r + c] = row[0] * m.m_data[c] + row[1] * m.m_data[4 + c] +
+                                 row[2] * m.m_data[8 + c] + row[3] * m.m_data[12 + c];
         }
     }
-    *this = product;
+    for (int i = 0; i < 16; ++i) {
+        m_data[i] = product[i];
+    }
     return *this;
 }
 

@@ -16,6 +16,26 @@ bool BelowSingleTolerance(const vKVector3<double>& v) {
            std::fabs(v.z) < kSingleTolerance;
 }
 
+// The 3x3 block of M is the identity within 1e-8 (the test of vKMatrix3::IsIdentity, read in
+// place).
+bool BlockIsIdentity(const vKMatrix4& M) {
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            if (!(std::fabs(M(r, c) - (r == c ? 1.0 : 0.0)) <= kTolerance)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The block of M times v.
+vKVector3<double> BlockTimes(const vKMatrix4& M, const vKVector3<double>& v) {
+    return vKVector3<double>(M(0, 0) * v.x + M(0, 1) * v.y + M(0, 2) * v.z,
+                             M(1, 0) * v.x + M(1, 1) * v.y + M(1, 2) * v.z,
+                             M(2, 0) * v.x + M(2, 1) * v.y + M(2, 2) * v.z);
+}
+
 }  // namespace
 
 vKXform::vKXform() : vKXform(IDENTITY) {}
@@ -325,19 +345,18 @@ void vKXform::MakeRotationWellFormed() {
 }
 
 vKPoint3<double> vKXform::operator*(const vKPoint3<double>& p) const {
-    vKPoint3<double> result(p);
+    vKVector3<double> result(p);
     if (m_scaling != 1.0) {
-        result = result * m_scaling;
+        result *= m_scaling;
     }
-    const vKMatrix3 R = GetRotation();
-    if (!R.IsIdentity()) {
-        result = R * result;
+    if (!BlockIsIdentity(m_matrix)) {
+        result = BlockTimes(m_matrix, result);
     }
     const vKVector3<double> t = GetTranslation();
     if (!BelowSingleTolerance(t)) {
         result += t;
     }
-    return result;
+    return vKPoint3<double>(result);
 }
 
 vKVector3<double> vKXform::operator*(const vKVector3<double>& v) const {
@@ -348,9 +367,8 @@ vKVector3<double> vKXform::operator*(const vKVector3<double>& v) const {
     if (m_scaling != 1.0) {
         result *= m_scaling;
     }
-    const vKMatrix3 R = GetRotation();
-    if (!R.IsIdentity()) {
-        result = R * result;
+    if (!BlockIsIdentity(m_matrix)) {
+        result = BlockTimes(m_matrix, result);
     }
     return result;
 }

@@ -258,6 +258,10 @@ TEST(Matrix3, AxisAngleSpecialCases) {
     // A trace of -1 with M + I zero: no axis.
     EXPECT_FALSE((-vKMatrix3::IDENTITY).GetRotationAxisAngle(axis, angle));
     EXPECT_TRUE(axis == UNIT_X);
+    vKMatrix3 broken(vKMatrix3::IDENTITY);
+    broken(1, 1) = std::nan("");
+    EXPECT_FALSE(broken.GetRotationAxisAngle(axis, angle));
+    EXPECT_TRUE(axis == UNIT_X);
 }
 
 }  // namespace
