@@ -132,6 +132,16 @@ void nonZeroBasis(const double* U, int32_t span, int p, double u, double* basis)
     }
 }
 
+// The Euclidean point of stored coordinates, as A_euclid gives it; inline on the evaluation
+// paths, which call it for every point they sum.
+inline PointRec euclidean(double x, double y, double z, double w) {
+    const double flatZ = (z == PLANAR_MARK) ? 0.0 : z;
+    if (w == NONRATIONAL_MARK) {
+        return PointRec{x, y, flatZ};
+    }
+    return PointRec{x / w, y / w, flatZ / w};
+}
+
 double length(const PointRec& v) {
     double len = 0.0;
     return G_vecmag(v, &len);
@@ -196,16 +206,7 @@ extern "C" int16_t N_curevn(const CurveRec* curve, double u, int16_t side, Point
             w += b * P[j].w;
         }
     }
-    // The Euclidean point, as A_euclid gives it.
-    if (planar) {
-        z = 0.0;
-    }
-    if (!nonRational) {
-        x /= w;
-        y /= w;
-        z /= w;
-    }
-    *point = PointRec{x, y, z};
+    *point = euclidean(x, y, planar ? PLANAR_MARK : z, nonRational ? NONRATIONAL_MARK : w);
     return kSuccess;
 }
 
@@ -280,7 +281,7 @@ extern "C" int16_t N_curder(const CurveRec* curve, double u, int16_t side, int32
 
     std::array<PointRec, kDerivativeTableWidth> E;
     for (int j = 0; j <= p; ++j) {
-        A_euclid(P[j], &E[j]);
+        E[j] = euclidean(P[j].x, P[j].y, P[j].z, P[j].w);
     }
     for (int k = 0; k <= d; ++k) {
         PointRec sum = {0.0, 0.0, 0.0};

@@ -422,19 +422,22 @@ TEST(SurfaceBasisTables, TriangularModeFillsOnlyTheTriangle) {
     }
 }
 
+// Weights of 1, stored or marked non-rational, make the rational basis the plain product.
 TEST(SurfaceBasisTables, RationalTableWithUnitWeightsIsTheProductTable) {
-    Surface s(kSurfaceU, kSurfaceV, 3, 2, false);
-    for (WeightedPointRec& P : s.points) {
-        P.w = 1.0;
-    }
-    Table4 A(4, 4, 4, 3), B(4, 4, 4, 3);
-    int32_t su = 0, sv = 0;
-    ASSERT_EQ(N_kntabd(&s.record, 0.55, 0.3, SPAN_RIGHT, SPAN_RIGHT, 0, 3, 3, A.get(), &su, &sv),
-              0);
-    ASSERT_EQ(N_kntasd(&s.record, 0.55, 0.3, SPAN_RIGHT, SPAN_RIGHT, 0, 3, 3, B.get(), &su, &sv),
-              0);
-    for (size_t e = 0; e < A.storage.size(); ++e) {
-        EXPECT_NEAR(A.storage[e], B.storage[e], 1e-12 * (1 + std::fabs(A.storage[e])));
+    for (double weight : {1.0, NONRATIONAL_MARK}) {
+        Surface s(kSurfaceU, kSurfaceV, 3, 2, false);
+        for (WeightedPointRec& P : s.points) {
+            P.w = weight;
+        }
+        Table4 A(4, 4, 4, 3), B(4, 4, 4, 3);
+        int32_t su = 0, sv = 0;
+        ASSERT_EQ(
+            N_kntabd(&s.record, 0.55, 0.3, SPAN_RIGHT, SPAN_RIGHT, 0, 3, 3, A.get(), &su, &sv), 0);
+        ASSERT_EQ(
+            N_kntasd(&s.record, 0.55, 0.3, SPAN_RIGHT, SPAN_RIGHT, 0, 3, 3, B.get(), &su, &sv), 0);
+        for (size_t e = 0; e < A.storage.size(); ++e) {
+            EXPECT_NEAR(A.storage[e], B.storage[e], 1e-12 * (1 + std::fabs(A.storage[e])));
+        }
     }
 }
 
