@@ -106,6 +106,8 @@ struct SurfaceDerivativeScratch {
     int32_t dv = 0;
     int32_t p = 0;
     int32_t q = 0;
+    // The sizes the pointer levels are laid out for at present; -1 while they are not.
+    std::array<int32_t, 4> laidOut{-1, -1, -1, -1};
 };
 
 SurfaceDerivativeScratch g_surfaceDerivativeScratch;
@@ -144,12 +146,18 @@ void N_surder_alloc(int32_t du, int32_t dv, int32_t p, int32_t q) {
     s.dv = dv;
     s.p = p;
     s.q = q;
+    s.laidOut = {-1, -1, -1, -1};
     ++g_scratchAllocations;
 }
 
 // Lays the pointer levels out for the current sizes, which fit inside the allocated ones.
 double**** layOutScratch(int32_t du, int32_t dv, int32_t p, int32_t q) {
     SurfaceDerivativeScratch& s = g_surfaceDerivativeScratch;
+    const std::array<int32_t, 4> sizes{du, dv, p, q};
+    if (s.laidOut == sizes) {
+        return s.kRows;
+    }
+    s.laidOut = sizes;
     for (int32_t k = 0; k <= du; ++k) {
         s.kRows[k] = s.klRows + k * (dv + 1);
         for (int32_t l = 0; l <= dv; ++l) {
@@ -267,26 +275,30 @@ int16_t N_surder(const SurfaceRec* surface, double u, double v, int16_t side_u, 
         return kFailure;
     }
 
-    const bool triangle = isTriangle(mode, du, dv);
-    for (int32_t k = 0; k <= du; ++k) {
-        for (int32_t l = 0; l <= lastColumn(triangle, k, du, dv); ++l) {
-            SKL[k][l] = PointRec{0.0, 0.0, 0.0};
-        }
-    }
+    // The Euclidean control points of the span, in the order of the table's blocks.
+    constexpr int kMaxPoints = (kMaxDerivativeDegree + 1) * (kMaxDerivativeDegree + 1);
+    std::array<PointRec, kMaxPoints> points;
     WeightedPointRec* const* rows = surface->net->rows + (su - p);
+    int32_t count = 0;
     for (int32_t i = 0; i <= p; ++i) {
         const WeightedPointRec* row = rows[i] + (sv - q);
         for (int32_t j = 0; j <= q; ++j) {
-            const PointRec E = euclidean(row[j]);
-            for (int32_t k = 0; k <= du; ++k) {
-                for (int32_t l = 0; l <= lastColumn(triangle, k, du, dv); ++l) {
-                    const double t = T[k][l][i][j];
-                    PointRec& d = SKL[k][l];
-                    d.x += t * E.x;
-                    d.y += t * E.y;
-                    d.z += t * E.z;
-                }
+            points[count++] = euclidean(row[j]);
+        }
+    }
+    // Each entry of the mode's range is the sum over its (p + 1) x (q + 1) block of the table
+    // (rows i of one (k, l) lie one after another), taken in the order of the control points.
+    const bool triangle = isTriangle(mode, du, dv);
+    for (int32_t k = 0; k <= du; ++k) {
+        for (int32_t l = 0; l <= lastColumn(triangle, k, du, dv); ++l) {
+            const double* block = T[k][l][0];
+            PointRec sum{0.0, 0.0, 0.0};
+            for (int32_t n = 0; n < count; ++n) {
+                sum.x += block[n] * points[n].x;
+                sum.y += block[n] * points[n].y;
+                sum.z += block[n] * points[n].z;
             }
+            SKL[k][l] = sum;
         }
     }
     return kSuccess;
@@ -387,12 +399,11 @@ int16_t N_surnor1(const SurfaceRec* surface, double u, double v, int16_t side_u,
 
 int16_t N_surnor(const SurfaceRec* surface, double u, double v, int16_t side_u, int16_t side_v,
                  PointRec* point, PointRec* tu, PointRec* tv, PointRec* normal) {
-    vk::nurbs::LocalStack stack;
-    PointRec** scratch = S_getp2d(1, 1, stack.get());
-    if (scratch == nullptr) {
-        return kFailure;
-    }
-    return N_surnor1(surface, u, v, side_u, side_v, point, tu, tv, normal, scratch);
+    // The 2 x 2 derivative table lives on the call stack: normals are evaluated in inner loops
+    // and allocate nothing.
+    std::array<PointRec, 4> entries;
+    std::array<PointRec*, 2> scratch{entries.data(), entries.data() + 2};
+    return N_surnor1(surface, u, v, side_u, side_v, point, tu, tv, normal, scratch.data());
 }
 
 }  // extern "C"

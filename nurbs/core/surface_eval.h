@@ -57,8 +57,9 @@ VK_API int16_t N_surrdr(const SurfaceRec* surface, double u, double v, int16_t s
 /* *point := S(u,v), *tu and *tv := the unit tangents S(1,0)/|S(1,0)| and S(0,1)/|S(0,1)|,
  * *normal := the unit normal tu x tv / |tu x tv|. ERR_PARAM under "N_SURNOR"; ERR_DEGENERATE under
  * "N_SURNOR" when a tangent is at most 1e-10 long or the tangents are parallel (|tu x tv| at most
- * 1e-12); ERR_MEMORY from the allocator. On failure the point and the raw tangents (tu already
- * unit when only tv or the normal fails) may have been written. */
+ * 1e-12); the failures of N_surder. Takes no stack memory (its 2 x 2 table is a local array).
+ * On failure the point and the raw tangents (tu already unit when only tv or the normal fails)
+ * may have been written. */
 VK_API int16_t N_surnor(const SurfaceRec* surface, double u, double v, int16_t side_u,
                         int16_t side_v, PointRec* point, PointRec* tu, PointRec* tv,
                         PointRec* normal);

@@ -648,12 +648,14 @@ TEST_F(SurfaceEval, NormalFailures) {
               1);
     expectError(ERR_DEGENERATE, "N_SURNOR");
 
-    // No stack memory for the 2 x 2 table, and no table given to the worker.
+    // Normals allocate nothing: a refused heap changes nothing. The worker needs its table.
     vk::nurbs::FailHeapRequest(1);
+    const int64_t requests = vk::nurbs::HeapRequestCount();
     EXPECT_EQ(N_surnor(square->rec(), 0.5, 0.5, SPAN_RIGHT, SPAN_RIGHT, &point, &tu, &tv, &normal),
-              1);
+              0);
+    EXPECT_EQ(vk::nurbs::HeapRequestCount(), requests);
     vk::nurbs::FailHeapRequest(0);
-    EXPECT_EQ(LastErrorCode(), ERR_MEMORY);
+    EXPECT_NEAR(distance(normal, PointRec{0, 0, 1}), 0.0, 1e-15);
     EXPECT_EQ(N_surnor1(square->rec(), 0.5, 0.5, SPAN_RIGHT, SPAN_RIGHT, &point, &tu, &tv, &normal,
                         nullptr),
               1);
