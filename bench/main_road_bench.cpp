@@ -10,6 +10,7 @@
 
 #include "nurbs/core/curve_eval.h"
 #include "nurbs/core/memory.h"
+#include "nurbs/core/surface_eval.h"
 #include "nurbs/tools/closest_point_curve.h"
 #include "tests/support/random_nurbs.h"
 
@@ -138,6 +139,66 @@ void BM_CurveClosestPoint(benchmark::State& state) {
 }
 BENCHMARK(BM_CurveClosestPoint)->ArgName("rational")->Arg(0)->Arg(1);
 
+constexpr int kSurfacePoints = 20;
+
+// Bicubic 20 x 20 surface on [0, 1]^2 with uniform interior knots: a wavy sheet.
+void benchSurface(vk::test::TestSurface* s) {
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<double> noise(-0.1, 0.1);
+    std::vector<double> knots(kDegree + 1, 0.0);
+    const int interior = kSurfacePoints - kDegree - 1;
+    for (int i = 1; i <= interior; ++i) {
+        knots.push_back(static_cast<double>(i) / (interior + 1));
+    }
+    knots.insert(knots.end(), kDegree + 1, 1.0);
+    s->knotsU = knots;
+    s->knotsV = knots;
+    s->countU = kSurfacePoints;
+    s->countV = kSurfacePoints;
+    s->points.clear();
+    for (int i = 0; i < kSurfacePoints; ++i) {
+        for (int j = 0; j < kSurfacePoints; ++j) {
+            const double x = i + noise(rng);
+            const double y = j + noise(rng);
+            const double z = std::sin(0.5 * i) * std::cos(0.3 * j) + noise(rng);
+            s->points.push_back(WeightedPointRec{x, y, z, NONRATIONAL_MARK});
+        }
+    }
+    s->link(kDegree, kDegree);
+}
+
+void BM_SurfacePoint(benchmark::State& state) {
+    vk::test::TestSurface s;
+    benchSurface(&s);
+    const std::vector<double> u = parameters();
+    size_t k = 0;
+    PointRec point{};
+    for (auto _ : state) {
+        N_surevn(&s.surface, u[k], u[kQueries - 1 - k], SPAN_RIGHT, SPAN_RIGHT, &point);
+        benchmark::DoNotOptimize(point);
+        k = (k + 1) % kQueries;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SurfacePoint);
+
+void BM_SurfaceNormal(benchmark::State& state) {
+    vk::test::TestSurface s;
+    benchSurface(&s);
+    const std::vector<double> u = parameters();
+    size_t k = 0;
+    PointRec point{}, tu{}, tv{}, normal{};
+    for (auto _ : state) {
+        N_surnor(&s.surface, u[k], u[kQueries - 1 - k], SPAN_RIGHT, SPAN_RIGHT, &point, &tu, &tv,
+                 &normal);
+        benchmark::DoNotOptimize(normal);
+        k = (k + 1) % kQueries;
+    }
+    N_surder_free();
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SurfaceNormal);
+
 #ifdef VK_BENCH_PEERS
 
 void BM_Occt_CurveD0(benchmark::State& state) {
@@ -220,6 +281,42 @@ void BM_Occt_ProjectPointOnCurve(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Occt_ProjectPointOnCurve)->ArgName("rational")->Arg(0)->Arg(1);
+
+void BM_Occt_SurfaceD0(benchmark::State& state) {
+    vk::test::TestSurface s;
+    benchSurface(&s);
+    const Handle(Geom_BSplineSurface) surface = vk::test::toOcct(s);
+    const std::vector<double> u = parameters();
+    size_t k = 0;
+    gp_Pnt point;
+    for (auto _ : state) {
+        surface->D0(u[k], u[kQueries - 1 - k], point);
+        benchmark::DoNotOptimize(point);
+        k = (k + 1) % kQueries;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Occt_SurfaceD0);
+
+// The unit normal from the first partial derivatives, as a caller of the kernel forms it.
+void BM_Occt_SurfaceNormal(benchmark::State& state) {
+    vk::test::TestSurface s;
+    benchSurface(&s);
+    const Handle(Geom_BSplineSurface) surface = vk::test::toOcct(s);
+    const std::vector<double> u = parameters();
+    size_t k = 0;
+    gp_Pnt point;
+    gp_Vec du, dv;
+    for (auto _ : state) {
+        surface->D1(u[k], u[kQueries - 1 - k], point, du, dv);
+        gp_Vec normal = du.Crossed(dv);
+        normal.Normalize();
+        benchmark::DoNotOptimize(normal);
+        k = (k + 1) % kQueries;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Occt_SurfaceNormal);
 
 #endif
 

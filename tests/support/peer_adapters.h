@@ -205,6 +205,155 @@ inline double sislClosestDistance(SISLCurve* curve, const PointRec& P) {
     return best;
 }
 
+// ---- Surfaces.
+
+inline Handle(Geom_BSplineSurface) toOcct(const TestSurface& s) {
+    TColgp_Array2OfPnt poles(1, s.countU, 1, s.countV);
+    TColStd_Array2OfReal weights(1, s.countU, 1, s.countV);
+    for (int i = 0; i < s.countU; ++i) {
+        for (int j = 0; j < s.countV; ++j) {
+            const WeightedPointRec& q = s.rows[i][j];
+            const PointRec e = euclideanOf(q);
+            poles(i + 1, j + 1) = gp_Pnt(e.x, e.y, e.z);
+            weights(i + 1, j + 1) = isRational(q) ? q.w : 1.0;
+        }
+    }
+    TColStd_Array1OfReal* knotsU = nullptr;
+    TColStd_Array1OfInteger* multsU = nullptr;
+    TColStd_Array1OfReal* knotsV = nullptr;
+    TColStd_Array1OfInteger* multsV = nullptr;
+    splitKnots(s.knotsU, &knotsU, &multsU);
+    splitKnots(s.knotsV, &knotsV, &multsV);
+    Handle(Geom_BSplineSurface) surface =
+        isRational(s.points[0])
+            ? new Geom_BSplineSurface(poles, weights, *knotsU, *knotsV, *multsU, *multsV,
+                                      s.surface.degreeU, s.surface.degreeV)
+            : new Geom_BSplineSurface(poles, *knotsU, *knotsV, *multsU, *multsV, s.surface.degreeU,
+                                      s.surface.degreeV);
+    delete knotsU;
+    delete multsU;
+    delete knotsV;
+    delete multsV;
+    return surface;
+}
+
+// Distinct-knot indices (1-based) of the span that evaluates u from the given side.
+inline void occtSpan(const TColStd_Array1OfReal& knots, double u, int16_t side, int* from,
+                     int* to) {
+    const int last = knots.Upper();
+    int k = knots.Lower();
+    while (k + 1 < last && knots(k + 1) < u) {
+        ++k;
+    }
+    // Now knots(k) < u <= knots(k+1), or u at the first knot.
+    if (knots(k + 1) == u && side == SPAN_RIGHT && k + 1 < last) {
+        ++k;
+    }
+    *from = k;
+    *to = k + 1;
+}
+
+// Partial derivatives S(k,l) for k + l <= 3, d[k][l], on the spans of the given sides.
+using SurfaceDerivatives = std::array<std::array<PointRec, 4>, 4>;
+
+inline SurfaceDerivatives occtSurfaceDerivatives(const Handle(Geom_BSplineSurface) & surface,
+                                                 double u, double v, int16_t sideU, int16_t sideV) {
+    int u1, u2, v1, v2;
+    occtSpan(surface->UKnots(), u, sideU, &u1, &u2);
+    occtSpan(surface->VKnots(), v, sideV, &v1, &v2);
+    gp_Pnt P;
+    gp_Vec d1u, d1v, d2u, d2v, d2uv, d3u, d3v, d3uuv, d3uvv;
+    surface->LocalD3(u, v, u1, u2, v1, v2, P, d1u, d1v, d2u, d2v, d2uv, d3u, d3v, d3uuv, d3uvv);
+    SurfaceDerivatives d{};
+    d[0][0] = fromOcct(P.XYZ());
+    d[1][0] = fromOcct(d1u.XYZ());
+    d[0][1] = fromOcct(d1v.XYZ());
+    d[2][0] = fromOcct(d2u.XYZ());
+    d[1][1] = fromOcct(d2uv.XYZ());
+    d[0][2] = fromOcct(d2v.XYZ());
+    d[3][0] = fromOcct(d3u.XYZ());
+    d[2][1] = fromOcct(d3uuv.XYZ());
+    d[1][2] = fromOcct(d3uvv.XYZ());
+    d[0][3] = fromOcct(d3v.XYZ());
+    return d;
+}
+
+inline SISLSurf* toSisl(const TestSurface& s) {
+    const bool rational = isRational(s.points[0]);
+    std::vector<double> coefficients;
+    // The first parameter direction runs fastest.
+    for (int j = 0; j < s.countV; ++j) {
+        for (int i = 0; i < s.countU; ++i) {
+            const WeightedPointRec& q = s.rows[i][j];
+            const PointRec e = euclideanOf(q);
+            if (rational) {
+                coefficients.insert(coefficients.end(), {e.x * q.w, e.y * q.w, e.z * q.w, q.w});
+            } else {
+                coefficients.insert(coefficients.end(), {e.x, e.y, e.z});
+            }
+        }
+    }
+    std::vector<double> knotsU = s.knotsU;
+    std::vector<double> knotsV = s.knotsV;
+    return newSurf(s.countU, s.countV, s.surface.degreeU + 1, s.surface.degreeV + 1, knotsU.data(),
+                   knotsV.data(), coefficients.data(), rational ? 2 : 1, 3, 1);
+}
+
+inline SurfaceDerivatives sislSurfaceDerivatives(SISLSurf* surface, double u, double v,
+                                                 int16_t sideU, int16_t sideV) {
+    double parameter[2] = {u, v};
+    double values[16 * 3] = {0};
+    int leftU = 0;
+    int leftV = 0;
+    int status = 0;
+    s1425(surface, 3, 3, sideU == SPAN_RIGHT ? 1 : -1, sideV == SPAN_RIGHT ? 1 : -1, parameter,
+          &leftU, &leftV, values, &status);
+    SurfaceDerivatives d{};
+    for (int l = 0; l <= 3; ++l) {
+        for (int k = 0; k + l <= 3; ++k) {
+            const double* x = values + 3 * (l * 4 + k);
+            d[k][l] = PointRec{x[0], x[1], x[2]};
+        }
+    }
+    return d;
+}
+
+inline double occtClosestDistance(const Handle(Geom_BSplineSurface) & surface, const PointRec& P) {
+    GeomAPI_ProjectPointOnSurf projection(gp_Pnt(P.x, P.y, P.z), surface);
+    return projection.NbPoints() > 0 ? projection.LowerDistance() : DBL_MAX;
+}
+
+// Nearest distance among the closest points that the kernel's global search reports, with the
+// parameters of the nearest when asked for.
+inline double sislClosestDistance(SISLSurf* surface, const PointRec& P, double* u = nullptr,
+                                  double* v = nullptr) {
+    double point[3] = {P.x, P.y, P.z};
+    int count = 0;
+    double* parameters = nullptr;
+    int curves = 0;
+    SISLIntcurve** pieces = nullptr;
+    int status = 0;
+    s1954(surface, point, 3, 1e-15, 1e-12, &count, &parameters, &curves, &pieces, &status);
+    double best = DBL_MAX;
+    for (int k = 0; k < count; ++k) {
+        const SurfaceDerivatives d = sislSurfaceDerivatives(
+            surface, parameters[2 * k], parameters[2 * k + 1], SPAN_RIGHT, SPAN_RIGHT);
+        const double dk = distance(d[0][0], P);
+        if (dk < best) {
+            best = dk;
+            if (u != nullptr && v != nullptr) {
+                *u = parameters[2 * k];
+                *v = parameters[2 * k + 1];
+            }
+        }
+    }
+    std::free(parameters);
+    if (pieces != nullptr) {
+        freeIntcrvlist(pieces, curves);
+    }
+    return best;
+}
+
 }  // namespace vk::test
 
 #endif

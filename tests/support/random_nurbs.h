@@ -155,6 +155,7 @@ struct SurfaceShape {
     int pointsV = 6;
     bool rational = false;
     bool planar = false;
+    int maxMultiplicity = 0;  // largest interior multiplicity; 0 means the degree
 };
 
 // Random surface: a wavy sheet over [-1, 1]^2 (so that closest points are well posed), or random
@@ -163,8 +164,10 @@ inline void randomSurface(std::mt19937& rng, const SurfaceShape& shape, TestSurf
                           bool sheet = true) {
     out->countU = shape.pointsU;
     out->countV = shape.pointsV;
-    out->knotsU = randomKnots(rng, shape.pointsU, shape.degreeU, shape.degreeU, 0.0, 1.0);
-    out->knotsV = randomKnots(rng, shape.pointsV, shape.degreeV, shape.degreeV, 0.0, 1.0);
+    const int multU = shape.maxMultiplicity > 0 ? shape.maxMultiplicity : shape.degreeU;
+    const int multV = shape.maxMultiplicity > 0 ? shape.maxMultiplicity : shape.degreeV;
+    out->knotsU = randomKnots(rng, shape.pointsU, shape.degreeU, multU, 0.0, 1.0);
+    out->knotsV = randomKnots(rng, shape.pointsV, shape.degreeV, multV, 0.0, 1.0);
     out->points.clear();
     std::uniform_real_distribution<double> jitter(-0.3, 0.3);
     std::uniform_real_distribution<double> weight(0.2, 5.0);
