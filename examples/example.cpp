@@ -1,14 +1,18 @@
 // Small tour of the library: makes a curve record on a memory stack, evaluates its basis
-// functions at a few parameters and prints them with the curve point they give.
+// functions at a few parameters and prints them with the curve point they give, evaluates the
+// curve with its derivatives and finds the curve points nearest to a few points.
 #include <array>
+#include <cmath>
 #include <cstdio>
 
 #include "nurbs/core/basis.h"
+#include "nurbs/core/curve_eval.h"
 #include "nurbs/core/errors.h"
 #include "nurbs/core/memory.h"
 #include "nurbs/core/record_utils.h"
 #include "nurbs/core/records.h"
 #include "nurbs/core/weighted_point.h"
+#include "nurbs/tools/closest_point_curve.h"
 
 namespace {
 
@@ -39,6 +43,50 @@ int PrintBasis(const CurveRec& curve) {
     return 0;
 }
 
+// The point, first and second derivative at a few parameters; at the double knot 4 the first
+// derivative differs between the two sides.
+int PrintDerivatives(const CurveRec& curve) {
+    const struct {
+        double u;
+        int16_t side;
+        const char* name;
+    } cases[] = {{0.5, SPAN_RIGHT, ""},
+                 {2.5, SPAN_RIGHT, ""},
+                 {4.0, SPAN_LEFT, " (from the left)"},
+                 {4.0, SPAN_RIGHT, " (from the right)"}};
+    for (const auto& c : cases) {
+        std::array<PointRec, 3> ders{};
+        if (N_curder(&curve, c.u, c.side, 2, ders.data()) != 0) {
+            std::printf("u = %.2f: derivatives failed\n", c.u);
+            return 1;
+        }
+        std::printf("u = %.2f%s  C = (%.6f, %.6f)  C' = (%.6f, %.6f)  C'' = (%.6f, %.6f)\n", c.u,
+                    c.name, ders[0].x, ders[0].y, ders[1].x, ders[1].y, ders[2].x, ders[2].y);
+    }
+    return 0;
+}
+
+// The nearest curve point to a few points, the cache kept across the queries.
+int PrintClosestPoints(const CurveRec& curve, MemStackRec* stack) {
+    ClosestPointCacheRec cache;
+    U_inigcp(&cache);
+    const PointRec queries[] = {{1.0, 3.0, 0.0}, {4.0, -1.0, 0.0}, {8.0, 4.0, 0.0}};
+    for (const PointRec& P : queries) {
+        double u = 0.0;
+        PointRec C{};
+        int16_t found = 0;
+        if (N_gprgcp(&curve, &P, -1.0, 1e-10, 1e-8, &cache, &u, &C, &found, stack) != 0 || !found) {
+            std::printf("P = (%.2f, %.2f): no closest point\n", P.x, P.y);
+            return 1;
+        }
+        const double dx = C.x - P.x;
+        const double dy = C.y - P.y;
+        std::printf("P = (%.2f, %.2f)  nearest at u = %.6f: (%.6f, %.6f), distance %.6f\n", P.x,
+                    P.y, u, C.x, C.y, std::sqrt(dx * dx + dy * dy));
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main() {
@@ -63,7 +111,13 @@ int main() {
     for (int32_t i = 0; i <= lastKnot; ++i) {
         curve.knots->knots[i] = kKnots[i];
     }
-    const int result = PrintBasis(curve);
+    int result = PrintBasis(curve);
+    if (result == 0) {
+        result = PrintDerivatives(curve);
+    }
+    if (result == 0) {
+        result = PrintClosestPoints(curve, &stack);
+    }
     N_enurbs(&stack);
     return result;
 }
