@@ -87,9 +87,10 @@ struct BasisDerivativeWork {
 
 // Rows 0..order (order <= p) of the non-zero basis functions of degree p on span and their
 // derivatives at u, by the triangular recurrence: ders[k][j] = N^(k)(span-p+j)(u). The work
-// arrays hold p + 1 entries per row (ndu p + 1 rows, a two). refuses(a, b) may veto a division
-// a / b of the basis recurrence; the routine then stops and returns false. The divisions of the
-// derivative step reuse the knot differences already accepted and are not asked about.
+// arrays hold p + 1 entries per row (ndu p + 1 rows, a two); on return the lower triangle of ndu
+// holds knot differences or their reciprocals. refuses(a, b) may veto a division a / b of the
+// basis recurrence; the routine then stops and returns false. The derivative step reuses the
+// knot differences already accepted and is not asked about.
 template <class Row, class Ndu, class A, class Ders, class Refuses>
 bool BasisDerivativeRows(const double* U, int32_t span, int p, double u, int order, Row& left,
                          Row& right, Ndu& ndu, A& a, Ders& ders, Refuses refuses) {
@@ -113,6 +114,13 @@ bool BasisDerivativeRows(const double* U, int32_t span, int p, double u, int ord
     for (int j = 0; j <= p; ++j) {
         ders[0][j] = ndu[j][p];
     }
+    // The derivative step divides only by the knot differences of the rows p-order+1..p of the
+    // lower triangle, each several times: replace them by their reciprocals once.
+    for (int row = p - order + 1; row <= p; ++row) {
+        for (int col = 0; col < row; ++col) {
+            ndu[row][col] = 1.0 / ndu[row][col];
+        }
+    }
     for (int r = 0; r <= p; ++r) {
         int s1 = 0;
         int s2 = 1;
@@ -122,17 +130,17 @@ bool BasisDerivativeRows(const double* U, int32_t span, int p, double u, int ord
             const int rk = r - k;
             const int pk = p - k;
             if (r >= k) {
-                a[s2][0] = a[s1][0] / ndu[pk + 1][rk];
+                a[s2][0] = a[s1][0] * ndu[pk + 1][rk];
                 d = a[s2][0] * ndu[rk][pk];
             }
             const int j1 = rk >= -1 ? 1 : -rk;
             const int j2 = (r - 1 <= pk) ? k - 1 : p - r;
             for (int j = j1; j <= j2; ++j) {
-                a[s2][j] = (a[s1][j] - a[s1][j - 1]) / ndu[pk + 1][rk + j];
+                a[s2][j] = (a[s1][j] - a[s1][j - 1]) * ndu[pk + 1][rk + j];
                 d += a[s2][j] * ndu[rk + j][pk];
             }
             if (r <= pk) {
-                a[s2][k] = -a[s1][k - 1] / ndu[pk + 1][r];
+                a[s2][k] = -a[s1][k - 1] * ndu[pk + 1][r];
                 d += a[s2][k] * ndu[r][pk];
             }
             ders[k][r] = d;

@@ -44,7 +44,7 @@ bool readable(const CurveRec* curve) {
 
 // The degree fits the work arrays and the polygon holds every point a span of the knot vector
 // reaches (span - p + p <= m - p - 1).
-int16_t checkShape(const CurveRec* curve, int maxDegree, const char* name) {
+inline int16_t checkShape(const CurveRec* curve, int maxDegree, const char* name) {
     const int p = curve->degree;
     if (p < 0) {
         return fail(ERR_INPUT, name);
@@ -66,7 +66,7 @@ constexpr int32_t kCountedKnots = 8;
 // gives (it is unique: the last index i in p..m-p-1 with U[i] <= u, or U[i] < u for SPAN_LEFT;
 // parameters outside [U[p], U[m-p]] of a knot vector that is not clamped get the first or last
 // span). Kept here so that evaluation pays no call and no repeated argument checks for it.
-int32_t findSpan(const double* U, int32_t m, int p, double u, int16_t side) {
+inline int32_t findSpan(const double* U, int32_t m, int p, double u, int16_t side) {
     int32_t low = p;
     int32_t high = m - p;
     if (side == SPAN_RIGHT) {
@@ -115,7 +115,7 @@ int32_t findSpan(const double* U, int32_t m, int p, double u, int16_t side) {
 
 // The p + 1 non-zero basis functions on span by the triangular scheme of Cox and de Boor, in
 // the arithmetic of the library's basis routine, so that both give the same values.
-void nonZeroBasis(const double* U, int32_t span, int p, double u, double* basis) {
+inline void nonZeroBasis(const double* U, int32_t span, int p, double u, double* basis) {
     std::array<double, kMaxBasisDegree + 1> left;
     std::array<double, kMaxBasisDegree + 1> right;
     basis[0] = 1.0;
@@ -132,14 +132,15 @@ void nonZeroBasis(const double* U, int32_t span, int p, double u, double* basis)
     }
 }
 
-// The Euclidean point of stored coordinates, as A_euclid gives it; inline on the evaluation
-// paths, which call it for every point they sum.
+// The Euclidean point of stored coordinates, as A_euclid gives it up to rounding (one division
+// in place of three); inline on the evaluation paths, which project every point they sum.
 inline PointRec euclidean(double x, double y, double z, double w) {
     const double flatZ = (z == PLANAR_MARK) ? 0.0 : z;
     if (w == NONRATIONAL_MARK) {
         return PointRec{x, y, flatZ};
     }
-    return PointRec{x / w, y / w, flatZ / w};
+    const double inverse = 1.0 / w;
+    return PointRec{x * inverse, y * inverse, flatZ * inverse};
 }
 
 double length(const PointRec& v) {
@@ -268,13 +269,14 @@ extern "C" int16_t N_curder(const CurveRec* curve, double u, int16_t side, int32
                 C[k][i] = C[k - 1][i - 1] + C[k - 1][i];
             }
         }
+        const double inverseWeight = 1.0 / W[0];
         for (int j = 0; j <= p; ++j) {
             for (int k = 0; k <= d; ++k) {
                 double value = P[j].w * basis[k][j];
                 for (int i = 1; i <= k; ++i) {
                     value -= C[k][i] * W[i] * basis[k - i][j];
                 }
-                basis[k][j] = value / W[0];
+                basis[k][j] = value * inverseWeight;
             }
         }
     }
