@@ -257,6 +257,58 @@ TEST_F(ClosestPointCurveTest, GlobalMatchesDenseSearch) {
     EXPECT_GT(queries, 0);
 }
 
+// High degrees take the span search's work array from the heap; the answer stays global.
+TEST_F(ClosestPointCurveTest, HighDegreeMatchesDenseSearch) {
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<double> around(-1.5, 1.5);
+    for (const int degree : {9, 12, 20}) {
+        TestCurve c;
+        vk::test::randomCurve(rng, CurveShape{degree, degree + 4, true, false, 2, 0.0, 1.0}, &c);
+        for (int k = 0; k < 4; ++k) {
+            const PointRec P{around(rng), around(rng), around(rng)};
+            double u = 0;
+            PointRec C{};
+            int16_t found = 0;
+            ASSERT_EQ(N_gprgcp(&c.curve, &P, -1.0, kEps1, kEps2, nullptr, &u, &C, &found, &stack_),
+                      0);
+            EXPECT_LE(distance(C, P), bruteForceDistance(c, P) + kEps1) << "degree " << degree;
+        }
+    }
+}
+
+// A quarter circle of radius 1 (rational quadratic): from its centre every point is nearest, from
+// outside along a radius the nearest point lies on that radius.
+TEST_F(ClosestPointCurveTest, QuarterCircle) {
+    const double h = std::sqrt(0.5);
+    TestCurve c;
+    c.points = {{1, 0, 0, 1}, {h, h, 0, h}, {0, 1, 0, 1}};
+    c.knots = {0, 0, 0, 1, 1, 1};
+    c.link(2);
+    const struct {
+        PointRec P;
+        double distance;
+    } cases[] = {{{0, 0, 0}, 1.0}, {{2 * h, 2 * h, 0}, 1.0}, {{0.3, 0.3, 0.4}, 0.0}};
+    for (const auto& t : cases) {
+        double u = 0;
+        PointRec C{};
+        int16_t found = 0;
+        ASSERT_EQ(N_gprgcp(&c.curve, &t.P, -1.0, kEps1, kEps2, nullptr, &u, &C, &found, &stack_),
+                  0);
+        EXPECT_NEAR(std::sqrt(C.x * C.x + C.y * C.y), 1.0, 1e-14);
+        if (t.distance > 0.0) {
+            EXPECT_NEAR(distance(C, t.P), t.distance, kEps1);
+        } else {
+            // Nearest point: the circle point towards (0.3, 0.3), at distance sqrt(d^2 + z^2).
+            const double radial = 1.0 - std::sqrt(0.18);
+            EXPECT_NEAR(distance(C, t.P), std::sqrt(radial * radial + 0.16), kEps1);
+        }
+        if (t.P.x > 0.0) {
+            EXPECT_NEAR(C.x, h, 1e-6);
+            EXPECT_NEAR(C.y, h, 1e-6);
+        }
+    }
+}
+
 // A sharp corner: a degree-2 V with a double knot at its tip. Points inside the V near the
 // bisector are nearest to its tip, where the curve has no tangent.
 TEST_F(ClosestPointCurveTest, SharpCornerIsFound) {
