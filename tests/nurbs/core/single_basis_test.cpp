@@ -140,7 +140,7 @@ TEST(SingleBasis, EndRulesComeBeforeTheSide) {
     EXPECT_EQ(N_kntbas(&knots.rec, 2, p, 1.5, 3, &value), 1);
     expectError(ERR_OPTION, "N_KNTBAS");
     EXPECT_EQ(value, -1.0);
-    // Outside the function's support the side is still checked, after the support.
+    // Outside the function's support both sides give 0.
     for (int16_t side : {SPAN_RIGHT, SPAN_LEFT}) {
         ASSERT_EQ(N_kntbas(&knots.rec, 0, p, 2.5, side, &value), 0);
         EXPECT_EQ(value, 0.0);
