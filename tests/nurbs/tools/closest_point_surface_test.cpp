@@ -239,6 +239,27 @@ TEST_F(ClosestPointSurface, BeyondACornerTheClampedCornerWins) {
     }
 }
 
+TEST_F(ClosestPointSurface, OneDirectionalStepsBeatTheClampedCorner) {
+    // From this start the Newton step leaves both ranges (to about (1.19, -0.54)); the pair of
+    // one-directional steps, about (0.23, 0.47), is nearer than the clamped corner (1, 0) and the
+    // search goes on from there to the nearest point inside.
+    TestSurface twisted(
+        2, 2, {0, 0, 0, 1, 1, 1}, {0, 0, 0, 1, 1, 1},
+        [](int i, int j) {
+            const double z[3][3] = {{0, 0, 0}, {0, -1.0, 0}, {0, 0, 1.5}};
+            return PointRec{0.5 * i + 0.2 * j, 0.5 * j, z[i][j]};
+        },
+        nonRational);
+    const PointRec P{0.707, 0.293, -1.251};
+    const Result r = invert(twisted.rec(), P, 0.217, 0.813);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_GT(r.u, 0.0);
+    EXPECT_LT(r.u, 1.0);
+    EXPECT_GT(r.v, 0.0);
+    EXPECT_LT(r.v, 1.0);
+    EXPECT_LE(distance(r.S, P), sampledDistance(twisted.rec(), P) + 1e-12);
+}
+
 TEST_F(ClosestPointSurface, ClosedDirectionWrapsAcrossTheSeam) {
     const auto cylinder = makeCylinder();
     const double angle = -10.0 * kPi / 180;
@@ -270,6 +291,27 @@ TEST_F(ClosestPointSurface, JumpOfAHundredPeriodsIsRefused) {
     EXPECT_EQ(r.u, 0.5);
     EXPECT_EQ(r.v, 0.5);
     EXPECT_NEAR(distance(r.S, P), 999.5, 1e-12);
+}
+
+TEST_F(ClosestPointSurface, ThirdRefusedJumpInARowFails) {
+    // The same closed direction, now with a parabola z = v^2 across it: while the v steps still
+    // move the point, the refused u jumps add up, and the third one in a row ends the search.
+    TestSurface backAndForth(
+        1, 2, {0, 0, 1, 2, 2}, {0, 0, 0, 1, 1, 1},
+        [](int i, int j) {
+            const double z[3] = {0.0, 0.0, 1.0};
+            return PointRec{i == 1 ? 1.0 : 0.0, 0.5 * j, z[j]};
+        },
+        nonRational);
+    const PointRec P{1000.0, 0.9, -0.5};
+    const Result r = invert(backAndForth.rec(), P, 0.5, 0.0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(LastErrorCode(), ERR_NO_CONVERGENCE);
+    EXPECT_STREQ(LastErrorName(), "N_GPRSIN");
+    EXPECT_EQ(r.u, 0.5);
+    // Three iterations ran: the first Newton step in v goes to 0.45, the second nearer still.
+    EXPECT_GT(r.v, 0.0);
+    EXPECT_LT(distance(r.S, P), distance(evaluate(backAndForth.rec(), 0.5, 0.45), P));
 }
 
 TEST_F(ClosestPointSurface, IterationLimitEndsTheSearchWithTheBestPointMet) {
