@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "nurbs/core/eigen_minimise.h"
 #include "nurbs/core/errors.h"
@@ -108,7 +109,9 @@ public:
             const bool shaped = M_->type == MAT_FULL && M_->lastRow == p + q && M_->lastCol == p;
             return shaped ? kSuccess : fail(ERR_INPUT, name_);
         }
-        if (buildMatrix(p, q, M_, buildName, local_.get()) != kSuccess) {
+        // The stack record is opened only here: a made matrix, the common case, costs nothing.
+        local_.emplace();
+        if (buildMatrix(p, q, M_, buildName, local_->get()) != kSuccess) {
             return kFailure;
         }
         builtHere_ = true;
@@ -120,7 +123,7 @@ private:
     MatrixRec* M_;
     const char* name_;
     // Closed only after the destructor's body has emptied M_.
-    LocalStack local_;
+    std::optional<LocalStack> local_;
     bool builtHere_ = false;
 };
 
