@@ -93,7 +93,8 @@ class CallMatrix {
 public:
     CallMatrix(MatrixRec* M, const char* name) : M_(M), name_(name) {}
     ~CallMatrix() {
-        if (builtHere_) {
+        // Also after a failed build: the record may already hold rows of the local stack.
+        if (local_.has_value()) {
             M_inirma(M_);
         }
     }
@@ -111,11 +112,7 @@ public:
         }
         // The stack record is opened only here: a made matrix, the common case, costs nothing.
         local_.emplace();
-        if (buildMatrix(p, q, M_, buildName, local_->get()) != kSuccess) {
-            return kFailure;
-        }
-        builtHere_ = true;
-        return kSuccess;
+        return buildMatrix(p, q, M_, buildName, local_->get());
     }
     double** rows() const { return M_->rows; }
 
@@ -124,7 +121,6 @@ private:
     const char* name_;
     // Closed only after the destructor's body has emptied M_.
     std::optional<LocalStack> local_;
-    bool builtHere_ = false;
 };
 
 // The entry checks shared by the products and elevations: degrees, then the index range.

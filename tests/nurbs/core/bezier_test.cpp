@@ -97,7 +97,9 @@ protected:
     // Runs call with the k-th heap request refused, k = 1, 2, ... until it succeeds; every
     // refusal must fail with ERR_MEMORY and release what the routine took for itself (all but
     // leftOnStack requests that an output keeps on the test's stack record).
-    void failEachRequest(const std::function<int16_t()>& call, int64_t leftOnStack = 0) {
+    void failEachRequest(
+        const std::function<int16_t()>& call, int64_t leftOnStack = 0,
+        const std::function<void()>& check = [] {}) {
         for (int64_t request = 1;; ++request) {
             const int64_t live = vk::nurbs::LiveHeapRequests();
             vk::nurbs::FailHeapRequest(request);
@@ -110,6 +112,7 @@ protected:
             }
             EXPECT_EQ(LastErrorCode(), ERR_MEMORY) << "request " << request;
             EXPECT_LE(vk::nurbs::LiveHeapRequests(), live + leftOnStack) << "request " << request;
+            check();
         }
     }
 
@@ -487,10 +490,13 @@ TEST_F(Bezier, UnmadeMatrixIsBuiltForTheCallOnly) {
         EXPECT_EQ(c.result(), expected) << c.what;
         EXPECT_EQ(M_isrman(&empty), 1) << c.what;
         EXPECT_EQ(empty.rows, nullptr) << c.what;
-        failEachRequest([&] {
-            M_inirma(&empty);
-            return c.call(&empty);
-        });
+        // A build that fails half-way leaves the record empty too.
+        failEachRequest(
+            [&] {
+                M_inirma(&empty);
+                return c.call(&empty);
+            },
+            0, [&] { EXPECT_EQ(empty.rows, nullptr) << c.what; });
         EXPECT_EQ(empty.rows, nullptr) << c.what;
     }
 }
