@@ -19,6 +19,14 @@ int answer(bool unsafe) {
     return unsafe ? FOP_UNSAFE : FOP_SAFE;
 }
 
+// Magnitudes within [2^-500, 2^500]: their logarithms differ by less than 694, far inside
+// log(DBL_MAX) ~ 709.8 and -log(DBL_MIN) ~ 708.4, so products and quotients of two of them are
+// safe and the logarithms need not be taken. NaN is not moderate and takes the full test.
+inline bool moderate(double x) {
+    const double m = std::fabs(x);
+    return m >= 0x1p-500 && m <= 0x1p500;
+}
+
 }  // namespace
 
 extern "C" void M_NoErrChk(int32_t value) {
@@ -44,7 +52,7 @@ extern "C" int M_chkfop(double a, double b, int16_t op) {
             }
             return answer(std::fabs(b) >= DBL_MAX - std::fabs(a));
         case FOP_MULTIPLY: {
-            if (a == 0.0 || b == 0.0) {
+            if (a == 0.0 || b == 0.0 || (moderate(a) && moderate(b))) {
                 return FOP_SAFE;
             }
             const double g = std::log(std::fabs(a)) + std::log(std::fabs(b));
@@ -54,7 +62,7 @@ extern "C" int M_chkfop(double a, double b, int16_t op) {
             if (b == 0.0) {
                 return FOP_UNSAFE;
             }
-            if (a == 0.0) {
+            if (a == 0.0 || (moderate(a) && moderate(b))) {
                 return FOP_SAFE;
             }
             const double la = std::log(std::fabs(a));

@@ -6,6 +6,8 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -91,3 +93,41 @@ TEST(FloatGuard, SwapsExchangeWholeValues) {
 }
 
 }  // namespace
+
+// The answers of products and quotients are those of the logarithmic overflow test over the
+// whole exponent range, at the edges of the moderate range too.
+TEST(FloatGuard, ProductsAndQuotientsAgreeWithTheLogarithmicTest) {
+    const double logMax = std::log(DBL_MAX);
+    const double logMin = std::log(DBL_MIN);
+    auto multiplyUnsafe = [&](double a, double b) {
+        const double g = std::log(std::fabs(a)) + std::log(std::fabs(b));
+        return g >= logMax || g <= logMin;
+    };
+    auto divideUnsafe = [&](double a, double b) {
+        const double la = std::log(std::fabs(a));
+        const double lb = std::log(std::fabs(b));
+        return la >= logMax + lb || logMin + lb >= la;
+    };
+    std::mt19937_64 random(42);
+    std::uniform_real_distribution<double> mantissa(0.5, 1.0);
+    std::uniform_int_distribution<int> exponent(-1075, 1024);
+    std::vector<double> values = {0x1p500, 0x1p-500, std::nextafter(0x1p500, 1e300),
+                                  std::nextafter(0x1p-500, 0.0), DBL_MAX, DBL_MIN, 1.0, -3.5};
+    for (int i = 0; i < 4000; ++i) {
+        const double v = std::ldexp(mantissa(random), exponent(random));
+        values.push_back(i % 2 ? v : -v);
+    }
+    for (size_t i = 0; i < values.size(); ++i) {
+        for (size_t j = i; j < values.size(); j += 37) {
+            const double a = values[i];
+            const double b = values[j];
+            if (a == 0.0 || b == 0.0) {
+                continue;
+            }
+            EXPECT_EQ(M_chkfop(a, b, FOP_MULTIPLY), multiplyUnsafe(a, b) ? FOP_UNSAFE : FOP_SAFE)
+                << a << " * " << b;
+            EXPECT_EQ(M_chkfop(a, b, FOP_DIVIDE), divideUnsafe(a, b) ? FOP_UNSAFE : FOP_SAFE)
+                << a << " / " << b;
+        }
+    }
+}
