@@ -1,10 +1,9 @@
 // Knot span search, multiplicities, span counts and the non-zero basis functions.
 #include "nurbs/core/basis.h"
 
-#include <array>
-
 #include "nurbs/core/checks.h"
 #include "nurbs/core/errors.h"
+#include "nurbs/core/span_basis.h"
 #include "nurbs/core/tolerances.h"
 
 namespace {
@@ -23,48 +22,52 @@ bool validSide(int16_t side) {
     return side == SPAN_RIGHT || side == SPAN_LEFT;
 }
 
-// Bisection within [U[p], U[m-p]] for a valid side. Parameters outside that interval (possible
-// only on a knot vector that is not clamped) get the first or last span, which also keeps the
-// search finite on any knot vector.
-int32_t spanOf(const double* U, int32_t m, int32_t p, double u, int16_t side) {
-    const int32_t first = p;
-    const int32_t last = m - p - 1;
-    int32_t low = first;
-    int32_t high = m - p;
-    if (side == SPAN_RIGHT) {
-        if (u >= U[high]) {
-            return last;
-        }
-        if (u < U[low]) {
-            return first;
-        }
-        // U[low] <= u < U[high]
-        while (high - low > 1) {
-            const int32_t mid = (low + high) / 2;
-            if (u < U[mid]) {
-                high = mid;
-            } else {
-                low = mid;
-            }
-        }
-        return low;
-    }
-    if (u <= U[low]) {
-        return first;
-    }
-    if (u > U[high]) {
-        return last;
-    }
-    // U[low] < u <= U[high]
-    while (high - low > 1) {
-        const int32_t mid = (low + high) / 2;
-        if (U[mid] < u) {
+// Knots a span search narrows to by bisection before counting the rest; counting without
+// branches is cheaper than the last few unpredictable bisection steps.
+constexpr int32_t kCountedKnots = 8;
+
+// Steps the span search walks from its first guess before it bisects what is left.
+constexpr int kSpanWalkSteps = 2;
+
+using vk::nurbs::KnotBefore;
+
+// The span between low and high, given that U[low] lies before u and U[high] does not.
+template <bool Left>
+int32_t bisectSpan(const double* U, int32_t low, int32_t high, double u) {
+    while (high - low > kCountedKnots) {
+        const int32_t mid = low + (high - low) / 2;
+        if (KnotBefore<Left>(U[mid], u)) {
             low = mid;
         } else {
             high = mid;
         }
     }
-    return low;
+    int32_t count = 0;
+    for (int32_t i = low + 1; i < high; ++i) {
+        count += KnotBefore<Left>(U[i], u) ? 1 : 0;
+    }
+    return low + count;
+}
+
+// Each walk stops inside the bracket: U[first] lies before u and U[last + 1] does not.
+template <bool Left>
+int32_t spanNearGuess(const double* U, int32_t first, int32_t last, int32_t i, double u) {
+    if (KnotBefore<Left>(U[i], u)) {
+        for (int step = 0; step < kSpanWalkSteps; ++step) {
+            if (!KnotBefore<Left>(U[i + 1], u)) {
+                return i;
+            }
+            ++i;
+        }
+        return bisectSpan<Left>(U, i, last + 1, u);
+    }
+    for (int step = 0; step < kSpanWalkSteps; ++step) {
+        --i;
+        if (KnotBefore<Left>(U[i], u)) {
+            return i;
+        }
+    }
+    return bisectSpan<Left>(U, first, i, u);
 }
 
 int16_t fail(int32_t code, const char* name) {
@@ -73,6 +76,16 @@ int16_t fail(int32_t code, const char* name) {
 }
 
 }  // namespace
+
+namespace vk::nurbs {
+
+int32_t SpanNearGuess(const double* U, int32_t first, int32_t last, int32_t guess, double u,
+                      int16_t side) {
+    return side == SPAN_LEFT ? spanNearGuess<true>(U, first, last, guess, u)
+                             : spanNearGuess<false>(U, first, last, guess, u);
+}
+
+}  // namespace vk::nurbs
 
 extern "C" int16_t N_kntfsp(const KnotVectorRec* knots, int16_t p, double u, int16_t side,
                             int32_t* span) {
@@ -85,7 +98,7 @@ extern "C" int16_t N_kntfsp(const KnotVectorRec* knots, int16_t p, double u, int
     if (!validSide(side)) {
         return fail(ERR_OPTION, "N_KNTFSP");
     }
-    *span = spanOf(knots->knots, knots->last, p, u, side);
+    *span = vk::nurbs::FindSpan(knots->knots, knots->last, p, u, side);
     return kSuccess;
 }
 
@@ -161,28 +174,14 @@ extern "C" int16_t N_kntalb(const KnotVectorRec* knots, int16_t p, double u, int
         // The span search reports a bad side.
         return fail(ERR_OPTION, "N_KNTFSP");
     }
-    const int32_t s = spanOf(U, m, p, u, side);
+    const int32_t s = vk::nurbs::FindSpan(U, m, p, u, side);
     // Only a knot vector that is not clamped can leave a parameter in a span of zero length (the
     // parameter then lies outside the domain); the scheme would divide by zero there.
     if (p > 0 && !(U[s] < U[s + 1])) {
         return fail(ERR_INPUT, "N_KNTALB");
     }
 
-    // Triangular scheme of Cox and de Boor, in place in the caller's array.
-    std::array<double, kMaxBasisDegree + 1> left;
-    std::array<double, kMaxBasisDegree + 1> right;
-    basis[0] = 1.0;
-    for (int j = 1; j <= p; ++j) {
-        left[j] = u - U[s + 1 - j];
-        right[j] = U[s + j] - u;
-        double saved = 0.0;
-        for (int r = 0; r < j; ++r) {
-            const double t = basis[r] / (right[r + 1] + left[j - r]);
-            basis[r] = saved + right[r + 1] * t;
-            saved = left[j - r] * t;
-        }
-        basis[j] = saved;
-    }
+    vk::nurbs::NonZeroBasis(U, s, p, u, basis);
     *span = s;
     return kSuccess;
 }

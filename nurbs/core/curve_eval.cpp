@@ -12,6 +12,7 @@
 #include "nurbs/core/local_stack.h"
 #include "nurbs/core/memory.h"
 #include "nurbs/core/record_utils.h"
+#include "nurbs/core/span_basis.h"
 #include "nurbs/core/tolerances.h"
 #include "nurbs/core/vectors.h"
 #include "nurbs/core/weighted_point.h"
@@ -20,6 +21,8 @@ namespace {
 
 using vk::nurbs::BasisDerivativeRows;
 using vk::nurbs::BasisDerivativeWork;
+using vk::nurbs::BasisOfDegree;
+using vk::nurbs::FindSpan;
 using vk::nurbs::kDerivativeTableWidth;
 using vk::nurbs::kMaxBasisDegree;
 using vk::nurbs::kMaxDerivativeDegree;
@@ -58,80 +61,6 @@ inline int16_t checkShape(const CurveRec* curve, int maxDegree, const char* name
     return kSuccess;
 }
 
-// Knots a span search narrows to by bisection before counting the rest; counting without
-// branches is cheaper than the last few unpredictable bisection steps.
-constexpr int32_t kCountedKnots = 8;
-
-// The span of u in [U[0], U[m]] for a valid side, the same span as the library's span search
-// gives (it is unique: the last index i in p..m-p-1 with U[i] <= u, or U[i] < u for SPAN_LEFT;
-// parameters outside [U[p], U[m-p]] of a knot vector that is not clamped get the first or last
-// span). Kept here so that evaluation pays no call and no repeated argument checks for it.
-inline int32_t findSpan(const double* U, int32_t m, int p, double u, int16_t side) {
-    int32_t low = p;
-    int32_t high = m - p;
-    if (side == SPAN_RIGHT) {
-        if (u >= U[high]) {
-            return m - p - 1;
-        }
-        if (u < U[low]) {
-            return p;
-        }
-        // U[low] <= u < U[high]
-        while (high - low > kCountedKnots) {
-            const int32_t mid = (low + high) / 2;
-            if (u < U[mid]) {
-                high = mid;
-            } else {
-                low = mid;
-            }
-        }
-        int32_t count = 0;
-        for (int32_t i = low + 1; i < high; ++i) {
-            count += (U[i] <= u) ? 1 : 0;
-        }
-        return low + count;
-    }
-    if (u <= U[low]) {
-        return p;
-    }
-    if (u > U[high]) {
-        return m - p - 1;
-    }
-    // U[low] < u <= U[high]
-    while (high - low > kCountedKnots) {
-        const int32_t mid = (low + high) / 2;
-        if (U[mid] < u) {
-            low = mid;
-        } else {
-            high = mid;
-        }
-    }
-    int32_t count = 0;
-    for (int32_t i = low + 1; i < high; ++i) {
-        count += (U[i] < u) ? 1 : 0;
-    }
-    return low + count;
-}
-
-// The p + 1 non-zero basis functions on span by the triangular scheme of Cox and de Boor, in
-// the arithmetic of the library's basis routine, so that both give the same values.
-inline void nonZeroBasis(const double* U, int32_t span, int p, double u, double* basis) {
-    std::array<double, kMaxBasisDegree + 1> left;
-    std::array<double, kMaxBasisDegree + 1> right;
-    basis[0] = 1.0;
-    for (int j = 1; j <= p; ++j) {
-        left[j] = u - U[span + 1 - j];
-        right[j] = U[span + j] - u;
-        double saved = 0.0;
-        for (int r = 0; r < j; ++r) {
-            const double t = basis[r] / (right[r + 1] + left[j - r]);
-            basis[r] = saved + right[r + 1] * t;
-            saved = left[j - r] * t;
-        }
-        basis[j] = saved;
-    }
-}
-
 // The Euclidean point of stored coordinates, as A_euclid gives it up to rounding (one division
 // in place of three); inline on the evaluation paths, which project every point they sum.
 inline PointRec euclidean(double x, double y, double z, double w) {
@@ -146,6 +75,52 @@ inline PointRec euclidean(double x, double y, double z, double w) {
 double length(const PointRec& v) {
     double len = 0.0;
     return G_vecmag(v, &len);
+}
+
+// The point of a checked record at u in the domain, for degree P (P = 0: the degree p read at
+// run time), by the span's basis functions and one homogeneous sum.
+template <int P>
+inline int16_t pointOfDegree(const CurveRec* curve, double u, int16_t side, int p,
+                             PointRec* point) {
+    const int degree = P > 0 ? P : p;
+    const double* U = curve->knots->knots;
+    const int32_t m = curve->knots->last;
+    std::array<double, (P > 0 ? P + 1 : kMaxBasisDegree + 1)> basis;
+    int32_t span = 0;
+    if (u == U[degree] || u == U[m - degree]) {
+        // The domain's ends are settled before the side is looked at.
+        const bool atStart = (u == U[degree]);
+        std::fill(basis.begin(), basis.begin() + degree + 1, 0.0);
+        basis[atStart ? 0 : degree] = 1.0;
+        span = atStart ? degree : m - degree - 1;
+    } else {
+        if (side != SPAN_RIGHT && side != SPAN_LEFT) {
+            return fail(ERR_OPTION, "N_KNTFSP");
+        }
+        span = FindSpan(U, m, degree, u, side);
+        BasisOfDegree<P>(U, span, degree, u, basis.data());
+    }
+    // A planar or non-rational control point makes the point so; the sums of the marked
+    // coordinates are then dropped, so that every coordinate is summed without a test.
+    const WeightedPointRec* Q = curve->polygon->points + (span - degree);
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+    double w = 0.0;
+    bool planar = false;
+    bool nonRational = false;
+#pragma GCC unroll 4
+    for (int j = 0; j <= degree; ++j) {
+        const double b = basis[j];
+        x += b * Q[j].x;
+        y += b * Q[j].y;
+        z += b * Q[j].z;
+        w += b * Q[j].w;
+        planar = planar | (Q[j].z == PLANAR_MARK);
+        nonRational = nonRational | (Q[j].w == NONRATIONAL_MARK);
+    }
+    *point = euclidean(x, y, planar ? PLANAR_MARK : z, nonRational ? NONRATIONAL_MARK : w);
+    return kSuccess;
 }
 
 }  // namespace
@@ -169,46 +144,16 @@ extern "C" int16_t N_curevn(const CurveRec* curve, double u, int16_t side, Point
     if (m < 2 * p + 1) {
         return fail(ERR_INPUT, "N_KNTALB");
     }
-    std::array<double, kMaxBasisDegree + 1> basis;
-    int32_t span = 0;
-    if (u == U[p] || u == U[m - p]) {
-        // The domain's ends are settled before the side is looked at.
-        const bool atStart = (u == U[p]);
-        std::fill(basis.begin(), basis.begin() + p + 1, 0.0);
-        basis[atStart ? 0 : p] = 1.0;
-        span = atStart ? p : m - p - 1;
-    } else {
-        if (side != SPAN_RIGHT && side != SPAN_LEFT) {
-            return fail(ERR_OPTION, "N_KNTFSP");
-        }
-        span = findSpan(U, m, p, u, side);
-        nonZeroBasis(U, span, p, u, basis.data());
+    switch (p) {
+        case 1:
+            return pointOfDegree<1>(curve, u, side, p, point);
+        case 2:
+            return pointOfDegree<2>(curve, u, side, p, point);
+        case 3:
+            return pointOfDegree<3>(curve, u, side, p, point);
+        default:
+            return pointOfDegree<0>(curve, u, side, p, point);
     }
-    // The markers are tested per point and, once met, stay in the sum.
-    const WeightedPointRec* P = curve->polygon->points + (span - p);
-    double x = 0.0;
-    double y = 0.0;
-    double z = 0.0;
-    double w = 0.0;
-    bool planar = false;
-    bool nonRational = false;
-    for (int j = 0; j <= p; ++j) {
-        const double b = basis[j];
-        x += b * P[j].x;
-        y += b * P[j].y;
-        if (P[j].z == PLANAR_MARK) {
-            planar = true;
-        } else {
-            z += b * P[j].z;
-        }
-        if (P[j].w == NONRATIONAL_MARK) {
-            nonRational = true;
-        } else {
-            w += b * P[j].w;
-        }
-    }
-    *point = euclidean(x, y, planar ? PLANAR_MARK : z, nonRational ? NONRATIONAL_MARK : w);
-    return kSuccess;
 }
 
 extern "C" int16_t N_curder(const CurveRec* curve, double u, int16_t side, int32_t d,
@@ -239,7 +184,7 @@ extern "C" int16_t N_curder(const CurveRec* curve, double u, int16_t side, int32
     if (side != SPAN_RIGHT && side != SPAN_LEFT) {
         return fail(ERR_OPTION, "N_KNTFSP");
     }
-    const int32_t span = findSpan(U, m, p, u, side);
+    const int32_t span = FindSpan(U, m, p, u, side);
 
     std::array<std::array<double, kDerivativeTableWidth>, kMaxDerivativeOrder + 1> basis;
     const int computed = std::min(d, p);

@@ -158,6 +158,83 @@ TEST(KnotSpan, UnclampedKnotsKeepTheSearchInsideTheDomain) {
     }
 }
 
+// The span by its definition: the last i in p..m-p-1 whose knot lies before u on the side
+// (U[i] <= u for SPAN_RIGHT, U[i] < u for SPAN_LEFT), the first span when none does.
+int32_t spanByDefinition(const std::vector<double>& U, int p, double u, int16_t side) {
+    const int32_t m = static_cast<int32_t>(U.size()) - 1;
+    int32_t span = p;
+    for (int32_t i = p; i <= m - p - 1; ++i) {
+        if (side == SPAN_RIGHT ? U[i] <= u : U[i] < u) {
+            span = i;
+        }
+    }
+    return span;
+}
+
+// Knot vectors that lead a search astray: interior knots of every multiplicity up to p + 1,
+// spacings from uniform to clustered (a near-empty run beside wide spans, a geometric growth),
+// clamped or not, at degrees 0 to 5; parameters at every knot, a rounding step beside it, at
+// midpoints and at random.
+TEST(KnotSpan, SearchAgreesWithTheDefinitionOnEveryKindOfKnotVector) {
+    std::mt19937_64 rng(31);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    enum Spacing { kUniform, kRandom, kClustered, kGeometric, kSpacings };
+    for (int trial = 0; trial < 160; ++trial) {
+        const int p = trial % 6;
+        const Spacing spacing = static_cast<Spacing>((trial / 6) % kSpacings);
+        const bool clamped = (trial / 24) % 2 == 0;
+        const int distinct = 2 + static_cast<int>(unit(rng) * 60);
+        std::vector<double> U;
+        double t = -3.0;
+        for (int k = 0; k < distinct; ++k) {
+            double step = 1.0;
+            switch (spacing) {
+                case kUniform:
+                    break;
+                case kRandom:
+                    step = 0.05 + unit(rng);
+                    break;
+                case kClustered:
+                    step = (k % 9 < 6) ? 1e-9 * (1.0 + unit(rng)) : 10.0 * (1.0 + unit(rng));
+                    break;
+                default:
+                    step = std::pow(1.4, k);
+                    break;
+            }
+            t += step;
+            const bool end = (k == 0 || k == distinct - 1);
+            const int times = (end && clamped) ? p + 1 : 1 + static_cast<int>(unit(rng) * (p + 1));
+            U.insert(U.end(), times, t);
+        }
+        while (static_cast<int>(U.size()) < 2 * p + 2) {
+            U.push_back(U.back() + 1.0);
+        }
+        Knots knots(U);
+        std::vector<double> params;
+        for (const double knot : U) {
+            params.insert(params.end(),
+                          {knot, std::nextafter(knot, -1e300), std::nextafter(knot, 1e300)});
+        }
+        for (size_t i = 0; i + 1 < U.size(); ++i) {
+            params.push_back(0.5 * (U[i] + U[i + 1]));
+        }
+        for (int k = 0; k < 40; ++k) {
+            params.push_back(U.front() + unit(rng) * (U.back() - U.front()));
+        }
+        for (const double u : params) {
+            if (!(u >= U.front() && u <= U.back())) {
+                continue;
+            }
+            for (const int16_t side : {int16_t{SPAN_RIGHT}, int16_t{SPAN_LEFT}}) {
+                int32_t span = -1;
+                ASSERT_EQ(N_kntfsp(&knots.rec, p, u, side, &span), 0);
+                ASSERT_EQ(span, spanByDefinition(U, p, u, side))
+                    << "trial " << trial << ", p = " << p << ", u = " << u << ", side " << side;
+            }
+        }
+    }
+}
+
 TEST(KnotSpan, NonEmptySpanCount) {
     Knots cubic(kCubic);
     Knots uniform(std::vector<double>{0, 1, 2, 3, 4, 5, 6, 7});

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <random>
 #include <vector>
 
 #include "nurbs/core/basis.h"
@@ -206,6 +209,86 @@ TEST(CurveEval, PointsAreTheBasisFunctionsSumExactly) {
             EXPECT_NEAR(D[1].y, slope.y, 1e-12) << "u=" << u << " side " << side;
         }
     }
+}
+
+// |a - b| within a few units in the last place of the larger.
+void expectUlps(double a, double b, const char* what) {
+    const double scale = std::max(std::fabs(a), std::fabs(b));
+    EXPECT_LE(std::fabs(a - b), 4.0 * std::numeric_limits<double>::epsilon() * scale)
+        << what << ": " << a << " vs " << b;
+}
+
+// Every degree the evaluation may treat on its own path (and one beyond), rational or not,
+// planar or not, on knots with repeated values: the point is the homogeneous sum of the basis
+// functions' multiples of the control points, projected, within a few units of rounding.
+TEST(CurveEval, PointsAgreeWithTheHomogeneousSumAtEveryDegree) {
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int16_t p = 1; p <= 6; ++p) {
+        std::vector<double> knots(p + 1, 0.0);
+        for (int k = 1; k <= 12; ++k) {
+            knots.insert(knots.end(), 1 + (k % p), k + 0.6 * unit(rng));
+        }
+        knots.insert(knots.end(), p + 1, 14.0);
+        const int count = static_cast<int>(knots.size()) - p - 1;
+        std::vector<PointRec> points;
+        std::vector<double> weights;
+        for (int i = 0; i < count; ++i) {
+            points.push_back({4 * unit(rng) - 2, 4 * unit(rng) - 2, 4 * unit(rng) - 2});
+            weights.push_back(0.2 + 4.8 * unit(rng));
+        }
+        for (const bool rational : {false, true}) {
+            for (const bool planar : {false, true}) {
+                Curve c(p, knots, points, rational ? weights : std::vector<double>{}, planar);
+                std::vector<double> params = knots;
+                for (int k = 0; k < 30; ++k) {
+                    params.push_back(14.0 * unit(rng));
+                }
+                for (const double u : params) {
+                    for (const int16_t side : {SPAN_RIGHT, SPAN_LEFT}) {
+                        SCOPED_TRACE(testing::Message()
+                                     << "p = " << p << ", rational " << rational << ", planar "
+                                     << planar << ", u = " << u << ", side " << side);
+                        std::vector<double> basis(p + 1);
+                        int32_t span = 0;
+                        ASSERT_EQ(N_kntalb(&c.knotRecord, p, u, side, basis.data(), &span), 0);
+                        double x = 0, y = 0, z = 0, w = 0;
+                        for (int j = 0; j <= p; ++j) {
+                            const WeightedPointRec& Q = c.points[span - p + j];
+                            x += basis[j] * Q.x;
+                            y += basis[j] * Q.y;
+                            z += basis[j] * (planar ? 0.0 : Q.z);
+                            w += basis[j] * (rational ? Q.w : 1.0);
+                        }
+                        PointRec P;
+                        ASSERT_EQ(N_curevn(&c.record, u, side, &P), 0);
+                        expectUlps(P.x, x / w, "x");
+                        expectUlps(P.y, y / w, "y");
+                        expectUlps(P.z, z / w, "z");
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A polygon that mixes marked and unmarked points (not a well-formed record): a marker met in
+// the span makes the sum so, as for homogeneous sums of control points.
+TEST(CurveEval, AMarkerInTheSpanMakesThePointSo) {
+    Curve c(1, {0, 0, 1, 2, 2}, {{1, 2, 3}, {3, 6, 9}, {5, 4, 1}}, {1, 2, 1});
+    c.points[1].z = PLANAR_MARK;
+    c.points[2].w = NONRATIONAL_MARK;
+    PointRec P;
+    ASSERT_EQ(N_curevn(&c.record, 0.5, SPAN_RIGHT, &P), 0);
+    // Planar: z reads 0; rational: x and y by the weight sum 0.5 * 1 + 0.5 * 2.
+    EXPECT_DOUBLE_EQ(P.x, (0.5 * 1 + 0.5 * 6) / 1.5);
+    EXPECT_DOUBLE_EQ(P.y, (0.5 * 2 + 0.5 * 12) / 1.5);
+    EXPECT_EQ(P.z, 0.0);
+    ASSERT_EQ(N_curevn(&c.record, 1.5, SPAN_RIGHT, &P), 0);
+    // Non-rational: the sums are taken as they stand.
+    EXPECT_DOUBLE_EQ(P.x, 0.5 * 6 + 0.5 * 5);
+    EXPECT_DOUBLE_EQ(P.y, 0.5 * 12 + 0.5 * 4);
+    EXPECT_EQ(P.z, 0.0);
 }
 
 TEST(CurveEval, SidesAtADoubleKnot) {
