@@ -40,7 +40,9 @@ bool ClampedOfDegree(const double* U, int32_t m, int32_t p) {
     int32_t k = p + 1;
     int32_t e = p + 1;
     while (e <= m - p) {
-        if (U[k - 1] > U[k]) {
+        // Written as "not in order" so that a NaN knot, which compares false both ways, fails
+        // as well: a NaN in a knot vector would otherwise pass as a run of one.
+        if (!(U[k - 1] <= U[k])) {
             return false;
         }
         int32_t f = e;

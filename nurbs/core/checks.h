@@ -19,7 +19,7 @@ VK_API int16_t E_parval(const KnotVectorRec* knots, double u, const char* name);
  * a vector with a last index below 0. */
 VK_API int16_t E_endpar(const KnotVectorRec* knots, double u, const char* name);
 /* The knots form a clamped knot vector of degree p: p+1 equal knots at each end, no decrease,
- * no interior run of more than p equal knots, at least 2p+2 knots; ERR_KNOTS otherwise
+ * no interior run of more than p equal knots, no NaN, at least 2p+2 knots; ERR_KNOTS otherwise
  * (ERR_INPUT for a vector with a last index below 0). Knots are compared exactly. The first knot
  * of the end run is checked as an interior run of one, so degree 0 passes no knot vector. */
 VK_API int16_t E_kntdef(const KnotVectorRec* knots, int16_t p, const char* name);

@@ -97,7 +97,9 @@ void CopyTransposed(const MatrixRec& src, const MatrixRec& dst) {
         case MAT_BAND: {
             const int32_t h = src.band / 2;
             for (int32_t i = 0; i <= src.lastRow; ++i) {
-                const int32_t last = std::min(src.lastRow, i + h);
+                // Columns end at lastCol: the transpose has lastCol + 1 rows, so a band record
+                // that is not square must not be written past them.
+                const int32_t last = std::min(src.lastCol, i + h);
                 for (int32_t k = std::max(0, i - h); k <= last; ++k) {
                     dst.rows[k][i - k + h] = src.rows[i][k - i + h];
                 }
@@ -316,7 +318,8 @@ int16_t M_rmapoi(const MatrixRec* A, const PointRec* in, PointRec* out) {
         PointRec acc = {0.0, 0.0, 0.0};
         switch (A->type) {
             case MAT_BAND: {
-                const int32_t last = std::min(A->lastRow, i + h);
+                // in holds lastCol + 1 points, also for a band record that is not square.
+                const int32_t last = std::min(A->lastCol, i + h);
                 for (int32_t j = std::max(0, i - h); j <= last; ++j) {
                     A_updpoi(BandElement(*A, i, j), in[j], &acc);
                 }
@@ -345,7 +348,8 @@ int16_t M_rmacpt(const MatrixRec* A, const WeightedPointRec* in, WeightedPointRe
         WeightedPointRec acc = {0.0, 0.0, 0.0, 0.0};
         switch (A->type) {
             case MAT_BAND: {
-                const int32_t last = std::min(A->lastRow, i + h);
+                // in holds lastCol + 1 points, also for a band record that is not square.
+                const int32_t last = std::min(A->lastCol, i + h);
                 for (int32_t j = std::max(0, i - h); j <= last; ++j) {
                     A_updcpt(BandElement(*A, i, j), in[j], &acc);
                 }

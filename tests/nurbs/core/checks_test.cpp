@@ -123,6 +123,28 @@ TEST(KnotVectorCheckTest, AcceptsExactlyTheClampedKnotVectorsOfTheDegree) {
     ExpectFailure(E_kntdef(&none, 1, kCaller), ERR_INPUT);
 }
 
+TEST(KnotVectorCheckTest, RefusesANaNKnotBetweenTheEndRuns) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        std::vector<double> knots;
+        int16_t p;
+    };
+    std::vector<Case> cases = {
+        {{0, 0, nan, 1, 1}, 1},
+        {{0, 0, 0, nan, 2, 3, 3, 3}, 2},
+        {{0, 0, 0, 1, nan, 3, 3, 3}, 2},
+        {{0, 0, 0, 1, 2, nan, 3, 3, 3}, 2},  // last interior knot, before the trailing run
+        {{0, 0, 0, nan, nan, 3, 3, 3}, 2},
+        {{nan, nan, 1, 1}, 1},
+        {{0, 0, nan, nan}, 1},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.knots) + " p=" + std::to_string(c.p));
+        const KnotVectorRec U = Vector(c.knots);
+        ExpectFailure(E_kntdef(&U, c.p, kCaller), ERR_KNOTS);
+    }
+}
+
 // The definition by multiplicities: non-decreasing, first and last knot of multiplicity exactly
 // p+1, every interior knot of multiplicity at most p, at least 2p+2 knots. Degree 0 is refused
 // as a whole: the check counts the first knot of the end run as an interior run, which degree 0

@@ -302,6 +302,48 @@ TEST_F(MatrixTest, TransposeOfABandMatrix) {
     ExpectError(ERR_STORAGE, "M_RMATRP");
 }
 
+// A band record that is not square (made by M_getrma, which takes any shape) has lastCol + 1
+// columns: its transpose has that many rows, and its product takes that many points. Both stay
+// inside them (six rows of one column here, band 1 and band 3).
+TEST_F(MatrixTest, BandRecordsThatAreNotSquareStayWithinTheirColumns) {
+    for (int32_t band : {1, 3}) {
+        SCOPED_TRACE(band);
+        const int32_t h = band / 2;
+        MatrixRec A;
+        ASSERT_EQ(M_getrma(&A, 5, 0, MAT_BAND, band, &stack), 0);
+        for (int32_t i = 0; i <= 5; ++i) {
+            for (int32_t k = 0; k <= 2 * h; ++k) {
+                A.rows[i][k] = 10.0 * i + k + 1.0;
+            }
+        }
+        for (bool inPlace : {false, true}) {
+            MatrixRec copy = A;
+            MatrixRec separate;
+            M_inirma(&separate);
+            MatrixRec* T = inPlace ? &copy : &separate;
+            ASSERT_EQ(M_rmatrp(&copy, T, &stack, &stack), 0);
+            EXPECT_EQ(T->lastRow, 0);
+            EXPECT_EQ(T->lastCol, 5);
+            for (int32_t i = 0; i <= 5; ++i) {
+                EXPECT_EQ(MatrixElement(*T, 0, i), MatrixElement(A, i, 0)) << i;
+            }
+        }
+        // One point for the one column; rows below the band give the zero point.
+        const PointRec in[1] = {{1.0, -2.0, 0.5}};
+        PointRec out[6];
+        ASSERT_EQ(M_rmapoi(&A, in, out), 0);
+        const WeightedPointRec cin[1] = {{2.0, -4.0, 1.0, 2.0}};
+        WeightedPointRec cout[6];
+        ASSERT_EQ(M_rmacpt(&A, cin, cout), 0);
+        for (int32_t i = 0; i <= 5; ++i) {
+            const double e = MatrixElement(A, i, 0);
+            EXPECT_EQ(out[i].x, e * in[0].x) << i;
+            EXPECT_EQ(out[i].y, e * in[0].y) << i;
+            EXPECT_EQ(cout[i].w, e * cin[0].w) << i;
+        }
+    }
+}
+
 TEST_F(MatrixTest, MatrixTimesPointsForEveryStorageType) {
     std::mt19937 rng(9);
     const PointRec in[4] = {{1, 2, 3}, {-1, 0.5, 2}, {0, 0, 1}, {4, -2, 0.25}};
