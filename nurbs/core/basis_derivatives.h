@@ -90,15 +90,19 @@ struct BasisDerivativeWork {
 // arrays hold p + 1 entries per row (ndu p + 1 rows, a two); on return the lower triangle of ndu
 // holds knot differences or their reciprocals. refuses(a, b) may veto a division a / b of the
 // basis recurrence; the routine then stops and returns false. The derivative step reuses the
-// knot differences already accepted and is not asked about.
-template <class Row, class Ndu, class A, class Ders, class Refuses>
-bool BasisDerivativeRows(const double* U, int32_t span, int p, double u, int order, Row& left,
+// knot differences already accepted and is not asked about. P > 0 fixes the degree p = P at
+// compile time, so that the loops over the span's functions unroll; the arithmetic is the same.
+template <int P = 0, class Row, class Ndu, class A, class Ders, class Refuses>
+bool BasisDerivativeRows(const double* U, int32_t span, int degree, double u, int order, Row& left,
                          Row& right, Ndu& ndu, A& a, Ders& ders, Refuses refuses) {
+    const int p = P > 0 ? P : degree;
     ndu[0][0] = 1.0;
+#pragma GCC unroll 4
     for (int j = 1; j <= p; ++j) {
         left[j] = u - U[span + 1 - j];
         right[j] = U[span + j] - u;
         double saved = 0.0;
+#pragma GCC unroll 4
         for (int r = 0; r < j; ++r) {
             // Lower triangle: knot differences; upper triangle: basis functions.
             ndu[j][r] = right[r + 1] + left[j - r];
@@ -111,16 +115,19 @@ bool BasisDerivativeRows(const double* U, int32_t span, int p, double u, int ord
         }
         ndu[j][j] = saved;
     }
+#pragma GCC unroll 4
     for (int j = 0; j <= p; ++j) {
         ders[0][j] = ndu[j][p];
     }
     // The derivative step divides only by the knot differences of the rows p-order+1..p of the
     // lower triangle, each several times: replace them by their reciprocals once.
     for (int row = p - order + 1; row <= p; ++row) {
+#pragma GCC unroll 4
         for (int col = 0; col < row; ++col) {
             ndu[row][col] = 1.0 / ndu[row][col];
         }
     }
+#pragma GCC unroll 4
     for (int r = 0; r <= p; ++r) {
         int s1 = 0;
         int s2 = 1;
@@ -152,6 +159,7 @@ bool BasisDerivativeRows(const double* U, int32_t span, int p, double u, int ord
     // Row k carries the factor p! / (p - k)!.
     double factor = p;
     for (int k = 1; k <= order; ++k) {
+#pragma GCC unroll 4
         for (int j = 0; j <= p; ++j) {
             ders[k][j] *= factor;
         }

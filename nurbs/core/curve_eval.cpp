@@ -123,6 +123,77 @@ inline int16_t pointOfDegree(const CurveRec* curve, double u, int16_t side, int 
     return kSuccess;
 }
 
+// The derivatives of orders 0..d of a checked record at u in the domain, for degree P (P = 0:
+// the degree p read at run time) on a valid side.
+template <int P>
+inline void derivativesOfDegree(const CurveRec* curve, double u, int16_t side, int degree,
+                                int32_t d, PointRec* ders) {
+    constexpr int kWidth = P > 0 ? P + 1 : kDerivativeTableWidth;
+    const int p = P > 0 ? P : degree;
+    const double* U = curve->knots->knots;
+    const int32_t span = FindSpan(U, curve->knots->last, p, u, side);
+
+    std::array<std::array<double, kWidth>, kMaxDerivativeOrder + 1> basis;
+    const int computed = std::min(d, p);
+    for (int k = computed + 1; k <= d; ++k) {
+        std::fill(basis[k].begin(), basis[k].begin() + p + 1, 0.0);
+    }
+    std::array<double, kWidth> left;
+    std::array<double, kWidth> right;
+    std::array<std::array<double, kWidth>, kWidth> ndu;
+    std::array<std::array<double, kWidth>, 2> a;
+    BasisDerivativeRows<P>(U, span, p, u, computed, left, right, ndu, a, basis, NeverRefuse{});
+
+    const WeightedPointRec* Q = curve->polygon->points + (span - p);
+    if (Q[0].w != NONRATIONAL_MARK) {
+        // Derivatives of the rational basis functions w(j) N(j) / W by Leibniz's rule, so that
+        // the Euclidean points can be summed directly.
+        std::array<double, kMaxDerivativeOrder + 1> W{};
+        for (int k = 0; k <= d; ++k) {
+            double sum = 0.0;
+#pragma GCC unroll 4
+            for (int j = 0; j <= p; ++j) {
+                sum += basis[k][j] * Q[j].w;
+            }
+            W[k] = sum;
+        }
+        std::array<std::array<double, kMaxDerivativeOrder + 1>, kMaxDerivativeOrder + 1> C{};
+        for (int k = 0; k <= d; ++k) {
+            C[k][0] = 1.0;
+            for (int i = 1; i <= k; ++i) {
+                C[k][i] = C[k - 1][i - 1] + C[k - 1][i];
+            }
+        }
+        const double inverseWeight = 1.0 / W[0];
+#pragma GCC unroll 4
+        for (int j = 0; j <= p; ++j) {
+            for (int k = 0; k <= d; ++k) {
+                double value = Q[j].w * basis[k][j];
+                for (int i = 1; i <= k; ++i) {
+                    value -= C[k][i] * W[i] * basis[k - i][j];
+                }
+                basis[k][j] = value * inverseWeight;
+            }
+        }
+    }
+
+    std::array<PointRec, kWidth> E;
+#pragma GCC unroll 4
+    for (int j = 0; j <= p; ++j) {
+        E[j] = euclidean(Q[j].x, Q[j].y, Q[j].z, Q[j].w);
+    }
+    for (int k = 0; k <= d; ++k) {
+        PointRec sum = {0.0, 0.0, 0.0};
+#pragma GCC unroll 4
+        for (int j = 0; j <= p; ++j) {
+            sum.x += basis[k][j] * E[j].x;
+            sum.y += basis[k][j] * E[j].y;
+            sum.z += basis[k][j] * E[j].z;
+        }
+        ders[k] = sum;
+    }
+}
+
 }  // namespace
 
 extern "C" int16_t N_curevn(const CurveRec* curve, double u, int16_t side, PointRec* point) {
@@ -132,7 +203,11 @@ extern "C" int16_t N_curevn(const CurveRec* curve, double u, int16_t side, Point
     }
     const double* U = curve->knots->knots;
     const int32_t m = curve->knots->last;
-    // The range test of E_parval, inline on this path; written so that NaN falls outside.
+    // The tests of E_parval, inline on this path; the range test is written so that NaN falls
+    // outside.
+    if (m < 0) {
+        return fail(ERR_INPUT, kName);
+    }
     if (!(u >= U[0] && u <= U[m])) {
         return fail(ERR_PARAM, kName);
     }
@@ -175,69 +250,26 @@ extern "C" int16_t N_curder(const CurveRec* curve, double u, int16_t side, int32
         return kFailure;
     }
     const int p = curve->degree;
-    const double* U = curve->knots->knots;
-    const int32_t m = curve->knots->last;
     // The failures of the span search, under the name it reports.
-    if (m < 2 * p + 1) {
+    if (curve->knots->last < 2 * p + 1) {
         return fail(ERR_INPUT, "N_KNTFSP");
     }
     if (side != SPAN_RIGHT && side != SPAN_LEFT) {
         return fail(ERR_OPTION, "N_KNTFSP");
     }
-    const int32_t span = FindSpan(U, m, p, u, side);
-
-    std::array<std::array<double, kDerivativeTableWidth>, kMaxDerivativeOrder + 1> basis;
-    const int computed = std::min(d, p);
-    for (int k = computed + 1; k <= d; ++k) {
-        std::fill(basis[k].begin(), basis[k].begin() + p + 1, 0.0);
-    }
-    BasisDerivativeWork work;
-    BasisDerivativeRows(U, span, p, u, computed, work.left, work.right, work.ndu, work.a, basis,
-                        NeverRefuse{});
-
-    const WeightedPointRec* P = curve->polygon->points + (span - p);
-    if (U_iscurr(curve)) {
-        // Derivatives of the rational basis functions w(j) N(j) / W by Leibniz's rule, so that
-        // the Euclidean points can be summed directly.
-        std::array<double, kMaxDerivativeOrder + 1> W;
-        for (int k = 0; k <= d; ++k) {
-            double sum = 0.0;
-            for (int j = 0; j <= p; ++j) {
-                sum += basis[k][j] * P[j].w;
-            }
-            W[k] = sum;
-        }
-        std::array<std::array<double, kMaxDerivativeOrder + 1>, kMaxDerivativeOrder + 1> C{};
-        for (int k = 0; k <= d; ++k) {
-            C[k][0] = 1.0;
-            for (int i = 1; i <= k; ++i) {
-                C[k][i] = C[k - 1][i - 1] + C[k - 1][i];
-            }
-        }
-        const double inverseWeight = 1.0 / W[0];
-        for (int j = 0; j <= p; ++j) {
-            for (int k = 0; k <= d; ++k) {
-                double value = P[j].w * basis[k][j];
-                for (int i = 1; i <= k; ++i) {
-                    value -= C[k][i] * W[i] * basis[k - i][j];
-                }
-                basis[k][j] = value * inverseWeight;
-            }
-        }
-    }
-
-    std::array<PointRec, kDerivativeTableWidth> E;
-    for (int j = 0; j <= p; ++j) {
-        E[j] = euclidean(P[j].x, P[j].y, P[j].z, P[j].w);
-    }
-    for (int k = 0; k <= d; ++k) {
-        PointRec sum = {0.0, 0.0, 0.0};
-        for (int j = 0; j <= p; ++j) {
-            sum.x += basis[k][j] * E[j].x;
-            sum.y += basis[k][j] * E[j].y;
-            sum.z += basis[k][j] * E[j].z;
-        }
-        ders[k] = sum;
+    switch (p) {
+        case 1:
+            derivativesOfDegree<1>(curve, u, side, p, d, ders);
+            break;
+        case 2:
+            derivativesOfDegree<2>(curve, u, side, p, d, ders);
+            break;
+        case 3:
+            derivativesOfDegree<3>(curve, u, side, p, d, ders);
+            break;
+        default:
+            derivativesOfDegree<0>(curve, u, side, p, d, ders);
+            break;
     }
     return kSuccess;
 }

@@ -272,6 +272,83 @@ TEST(CurveEval, PointsAgreeWithTheHomogeneousSumAtEveryDegree) {
     }
 }
 
+// Derivatives at every degree the evaluation may treat on its own path (and beyond), orders up
+// to 3: without weights exactly the sums of the basis derivatives' multiples of the control
+// points; with weights the quotient rule applied to the homogeneous derivatives.
+TEST(CurveEval, DerivativesAgreeWithTheBasisDerivativesAtEveryDegree) {
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    constexpr int kOrder = 3;
+    for (int16_t p = 1; p <= 6; ++p) {
+        std::vector<double> knots(p + 1, 0.0);
+        for (int k = 1; k <= 10; ++k) {
+            knots.insert(knots.end(), 1 + (k % p), k + 0.6 * unit(rng));
+        }
+        knots.insert(knots.end(), p + 1, 12.0);
+        const int count = static_cast<int>(knots.size()) - p - 1;
+        std::vector<PointRec> points;
+        std::vector<double> weights;
+        for (int i = 0; i < count; ++i) {
+            points.push_back({4 * unit(rng) - 2, 4 * unit(rng) - 2, 4 * unit(rng) - 2});
+            weights.push_back(0.2 + 4.8 * unit(rng));
+        }
+        for (const bool rational : {false, true}) {
+            Curve c(p, knots, points, rational ? weights : std::vector<double>{});
+            std::vector<double> params = knots;
+            for (int k = 0; k < 20; ++k) {
+                params.push_back(12.0 * unit(rng));
+            }
+            for (const double u : params) {
+                for (const int16_t side : {SPAN_RIGHT, SPAN_LEFT}) {
+                    SCOPED_TRACE(testing::Message() << "p = " << p << ", rational " << rational
+                                                    << ", u = " << u << ", side " << side);
+                    const auto D = derivatives(c, u, side, kOrder);
+                    if (!rational) {
+                        std::vector<std::vector<double>> rows(kOrder + 1,
+                                                              std::vector<double>(p + 1));
+                        std::vector<double*> table;
+                        for (auto& row : rows) {
+                            table.push_back(row.data());
+                        }
+                        int32_t span = 0;
+                        ASSERT_EQ(N_kntadb(&c.knotRecord, p, u, side, kOrder, table.data(), &span),
+                                  0);
+                        for (int k = 0; k <= kOrder; ++k) {
+                            PointRec sum = {0, 0, 0};
+                            for (int j = 0; j <= p; ++j) {
+                                const WeightedPointRec& Q = c.points[span - p + j];
+                                sum.x += rows[k][j] * Q.x;
+                                sum.y += rows[k][j] * Q.y;
+                                sum.z += rows[k][j] * Q.z;
+                            }
+                            EXPECT_EQ(D[k].x, sum.x) << "k = " << k;
+                            EXPECT_EQ(D[k].y, sum.y) << "k = " << k;
+                            EXPECT_EQ(D[k].z, sum.z) << "k = " << k;
+                        }
+                        continue;
+                    }
+                    std::vector<WeightedPointRec> H(kOrder + 1);
+                    ASSERT_EQ(N_currdr(&c.record, u, side, kOrder, H.data()), 0);
+                    // C(k) = (A(k) - sum over i = 1..k of binomial(k, i) w(i) C(k - i)) / w.
+                    std::vector<PointRec> C(kOrder + 1);
+                    const int binomial[kOrder + 1][kOrder + 1] = {
+                        {1, 0, 0, 0}, {1, 1, 0, 0}, {1, 2, 1, 0}, {1, 3, 3, 1}};
+                    double scale = 1.0;
+                    for (int k = 0; k <= kOrder; ++k) {
+                        PointRec v = {H[k].x, H[k].y, H[k].z};
+                        for (int i = 1; i <= k; ++i) {
+                            v = combine(1, v, -binomial[k][i] * H[i].w, C[k - i]);
+                        }
+                        C[k] = combine(1 / H[0].w, v, 0, v);
+                        scale = std::max(scale, std::sqrt(dot(C[k], C[k])));
+                        expectNear(D[k], C[k], 1e-11 * scale, "quotient rule");
+                    }
+                }
+            }
+        }
+    }
+}
+
 // A polygon that mixes marked and unmarked points (not a well-formed record): a marker met in
 // the span makes the sum so, as for homogeneous sums of control points.
 TEST(CurveEval, AMarkerInTheSpanMakesThePointSo) {
@@ -452,6 +529,21 @@ TEST(CurveEval, Errors) {
     expectError(ERR_INPUT, "N_CURDER");
     EXPECT_EQ(N_currdr(&c.record, 3.9, SPAN_RIGHT, 1, H.data()), 1);
     expectError(ERR_INPUT, "N_CURRDR");
+}
+
+// A knot record without knots (last index below 0) is no input for a parameter range: both
+// routines refuse it before reading the array (the sanitizer run sees any read before it).
+TEST(CurveEval, KnotsWithoutEntriesAreRefused) {
+    Curve c(1, {0, 0, 1, 1}, {{0, 0, 0}, {2, 0, 0}});
+    c.knotRecord.last = -1;
+    PointRec P = {-7, -7, -7};
+    E_clrerr();
+    EXPECT_EQ(N_curevn(&c.record, 0.0, SPAN_RIGHT, &P), 1);
+    expectError(ERR_INPUT, "N_CUREVN");
+    std::vector<PointRec> D(2);
+    EXPECT_EQ(N_curder(&c.record, 0.0, SPAN_RIGHT, 1, D.data()), 1);
+    expectError(ERR_INPUT, "N_CURDER");
+    EXPECT_EQ(P.x, -7);
 }
 
 // The homogeneous derivatives take their table from a local stack record: a refused request
