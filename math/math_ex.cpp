@@ -269,10 +269,20 @@ double vKMathEx::FastATan1(double x) {
 }
 
 double vKMathEx::FastInvSqrt(double x) {
-    const float value = static_cast<float>(x);
-    std::int32_t bits = 0;
+    // Doubles that round beyond the float range (from half a float step above the largest
+    // float on) become the infinity of their sign, as the rounding would make them, without
+    // converting a value out of the float range.
+    const double overflow = std::numeric_limits<float>::max() + std::ldexp(1.0, 103);
+    const float infinity = std::numeric_limits<float>::infinity();
+    const float value =
+        std::fabs(x) >= overflow ? (x < 0.0 ? -infinity : infinity) : static_cast<float>(x);
+    std::uint32_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
-    bits = 0x5f3759df - (bits >> 1);
+    // The shift is arithmetic (the sign bit is kept) and the difference wraps modulo 2^32: a
+    // negative input has its sign bit set, and the difference in signed arithmetic would
+    // overflow.
+    const std::uint32_t shifted = (bits >> 1) | (bits & 0x80000000u);
+    bits = 0x5f3759dfu - shifted;
     float y = 0.0f;
     std::memcpy(&y, &bits, sizeof y);
     y = y * (1.5f - 0.5f * value * y * y);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -161,6 +163,44 @@ TEST(MathEx, ApproximationsOnTheirRanges) {
     }
     EXPECT_EQ(vKMathEx::FastInvSqrt(4.0),
               static_cast<double>(static_cast<float>(vKMathEx::FastInvSqrt(4.0))));
+}
+
+// The bit rule of FastInvSqrt taken from its definition: an arithmetic shift of the float's
+// bits and a difference modulo 2^32, then one Newton step in single precision.
+double DefinedFastInvSqrt(float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const std::uint32_t shifted = (bits & 0x80000000u) != 0 ? (bits >> 1) | 0x80000000u : bits >> 1;
+    const std::uint32_t guess = 0x5f3759dfu - shifted;
+    float y = 0.0f;
+    std::memcpy(&y, &guess, sizeof y);
+    return y * (1.5f - 0.5f * value * y * y);
+}
+
+// Negative, zero, huge and special inputs follow the same rule, with no signed overflow in the
+// difference (which the sanitizer build reports) and no conversion of a double beyond the float
+// range (those are the float infinities).
+TEST(MathEx, FastInverseSquareRootOfEveryDouble) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double largest = std::numeric_limits<float>::max();
+    for (double x : {-1.0, -0.25, -1e-30, -0.0, 0.0, 1e-45, 3e38, -3e38, inf, -inf, nan, largest}) {
+        SCOPED_TRACE(x);
+        const double want = DefinedFastInvSqrt(static_cast<float>(x));
+        const double got = vKMathEx::FastInvSqrt(x);
+        EXPECT_TRUE(got == want || (std::isnan(got) && std::isnan(want))) << got << " " << want;
+    }
+    // Beyond the float range: the infinity of the sign; just below half a step above the largest
+    // float, the largest float.
+    const double halfStep = std::ldexp(1.0, 103);
+    EXPECT_EQ(vKMathEx::FastInvSqrt(1e300),
+              DefinedFastInvSqrt(std::numeric_limits<float>::infinity()));
+    EXPECT_EQ(vKMathEx::FastInvSqrt(-1e300),
+              DefinedFastInvSqrt(-std::numeric_limits<float>::infinity()));
+    EXPECT_EQ(vKMathEx::FastInvSqrt(largest + halfStep),
+              DefinedFastInvSqrt(std::numeric_limits<float>::infinity()));
+    EXPECT_EQ(vKMathEx::FastInvSqrt(std::nextafter(largest + halfStep, 0.0)),
+              DefinedFastInvSqrt(std::numeric_limits<float>::max()));
 }
 
 TEST(MathEx, PowersOfTwo) {
