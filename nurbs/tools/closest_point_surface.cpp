@@ -95,6 +95,12 @@ bool stepClosed(double& next, double current, double a, double b, int& refusals)
     return true;
 }
 
+// An open direction at one end of its range [a, b] whose derivative of the distance, grad, points
+// out of the range there.
+bool heldAtBoundary(double x, double grad, double a, double b) {
+    return (x <= a && grad > 0.0) || (x >= b && grad < 0.0);
+}
+
 bool clampIntoRange(double& x, double a, double b) {
     if (x < a) {
         x = a;
@@ -175,56 +181,105 @@ int16_t N_gprsin1(const SurfaceRec* surface, const PointRec* P, double u0, doubl
         if (divisionRefused(a1, dist * lengthU) || divisionRefused(a2, dist * lengthV)) {
             return fail(ERR_NO_CONVERGENCE);
         }
-        if (std::fabs(a1) / (dist * lengthU) <= eps2 && std::fabs(a2) / (dist * lengthV) <= eps2 &&
-            dist == best) {
+        // An open direction is held at its boundary while the distance falls outwards there: the
+        // nearest point is then constrained by that boundary, the component of the gradient
+        // across it does not vanish, and only the other direction is left to move.
+        const bool heldU = !closedU && heldAtBoundary(uc, a1, uStart, uEnd);
+        const bool heldV = !closedV && heldAtBoundary(vc, a2, vStart, vEnd);
+        const bool tangentU = std::fabs(a1) / (dist * lengthU) <= eps2;
+        const bool tangentV = std::fabs(a2) / (dist * lengthV) <= eps2;
+        if ((tangentU || heldU) && (tangentV || heldV) && dist == best) {
             return kSuccess;
         }
 
-        // Newton step for the zero of the gradient (a1, a2) of |S - P|^2 / 2, by Cramer's rule.
+        // Newton step for the zero of the gradient (a1, a2) of |S - P|^2 / 2.
         const double J11 = lengthU * lengthU + dot(r, Suu);
         const double J12 = dot(Su, Sv) + dot(r, Suv);
         const double J22 = lengthV * lengthV + dot(r, Svv);
-        const double det = J11 * J22 - J12 * J12;
-        const double numU = J12 * a2 - J22 * a1;
-        const double numV = J12 * a1 - J11 * a2;
-        if (divisionRefused(numU, det) || divisionRefused(numV, det)) {
-            return fail(ERR_NO_CONVERGENCE);
-        }
-        double un = uc + numU / det;
-        double vn = vc + numV / det;
-
-        // Direction u. At a clamped open boundary the step in v alone is a candidate too.
-        bool hUsable = false;
-        double h = 0.0;
-        if (closedU) {
-            if (!stepClosed(un, uc, uStart, uEnd, refusalsU)) {
-                return fail(ERR_NO_CONVERGENCE);
-            }
-        } else if (clampIntoRange(un, uStart, uEnd) && !divisionRefused(a2, J22)) {
-            h = vc - a2 / J22;
-            hUsable = (vStart <= h && h <= vEnd);
-        }
-
-        // Direction v, and the alternative point along the clamped boundaries.
+        // Where the distance is not convex the Newton step heads for a saddle or a maximum of it,
+        // not for a nearest point: the step to the foot on the tangent plane (the matrix of
+        // |Su|^2, Su.Sv, |Sv|^2) descends instead, and so, along one direction, does the step
+        // to the foot on the tangent line.
+        const bool convex = J11 > 0.0 && J11 * J22 - J12 * J12 > 0.0;
+        const double curvatureU = J11 > 0.0 ? J11 : lengthU * lengthU;
+        const double curvatureV = J22 > 0.0 ? J22 : lengthV * lengthV;
+        double un = uc;
+        double vn = vc;
         bool hasAlternative = false;
         double ua = 0.0;
         double va = 0.0;
-        if (closedV) {
-            if (!stepClosed(vn, vc, vStart, vEnd, refusalsV)) {
+        if (heldU || heldV) {
+            // Along the boundary: the one-directional step of the free direction.
+            if (!heldU) {
+                if (divisionRefused(a1, curvatureU)) {
+                    return fail(ERR_NO_CONVERGENCE);
+                }
+                un = uc - a1 / curvatureU;
+            }
+            if (!heldV) {
+                if (divisionRefused(a2, curvatureV)) {
+                    return fail(ERR_NO_CONVERGENCE);
+                }
+                vn = vc - a2 / curvatureV;
+            }
+            if (closedU) {
+                if (!stepClosed(un, uc, uStart, uEnd, refusalsU)) {
+                    return fail(ERR_NO_CONVERGENCE);
+                }
+            } else {
+                clampIntoRange(un, uStart, uEnd);
+            }
+            if (closedV) {
+                if (!stepClosed(vn, vc, vStart, vEnd, refusalsV)) {
+                    return fail(ERR_NO_CONVERGENCE);
+                }
+            } else {
+                clampIntoRange(vn, vStart, vEnd);
+            }
+        } else {
+            // Both directions free: the full step by Cramer's rule.
+            const double M11 = convex ? J11 : lengthU * lengthU;
+            const double M12 = convex ? J12 : dot(Su, Sv);
+            const double M22 = convex ? J22 : lengthV * lengthV;
+            const double det = M11 * M22 - M12 * M12;
+            const double numU = M12 * a2 - M22 * a1;
+            const double numV = M12 * a1 - M11 * a2;
+            if (divisionRefused(numU, det) || divisionRefused(numV, det)) {
                 return fail(ERR_NO_CONVERGENCE);
             }
-        } else if (clampIntoRange(vn, vStart, vEnd) && !divisionRefused(a1, J11)) {
-            const double g = uc - a1 / J11;
-            if (uStart <= g && g <= uEnd) {
-                hasAlternative = true;
-                ua = g;
-                va = hUsable ? h : vn;
+            un = uc + numU / det;
+            vn = vc + numV / det;
+
+            // Direction u. At a clamped open boundary the step in v alone is a candidate too.
+            bool hUsable = false;
+            double h = 0.0;
+            if (closedU) {
+                if (!stepClosed(un, uc, uStart, uEnd, refusalsU)) {
+                    return fail(ERR_NO_CONVERGENCE);
+                }
+            } else if (clampIntoRange(un, uStart, uEnd) && !divisionRefused(a2, curvatureV)) {
+                h = vc - a2 / curvatureV;
+                hUsable = (vStart <= h && h <= vEnd);
             }
-        }
-        if (!hasAlternative && hUsable) {
-            hasAlternative = true;
-            ua = un;
-            va = h;
+
+            // Direction v, and the alternative point along the clamped boundaries.
+            if (closedV) {
+                if (!stepClosed(vn, vc, vStart, vEnd, refusalsV)) {
+                    return fail(ERR_NO_CONVERGENCE);
+                }
+            } else if (clampIntoRange(vn, vStart, vEnd) && !divisionRefused(a1, curvatureU)) {
+                const double g = uc - a1 / curvatureU;
+                if (uStart <= g && g <= uEnd) {
+                    hasAlternative = true;
+                    ua = g;
+                    va = hUsable ? h : vn;
+                }
+            }
+            if (!hasAlternative && hUsable) {
+                hasAlternative = true;
+                ua = un;
+                va = h;
+            }
         }
         if (hasAlternative) {
             PointRec atStep;

@@ -5,7 +5,11 @@
  * two-dimensional Newton iteration of at most NEWTON_ITERATION_LIMIT steps. A closed direction
  * (first and last rows or columns of control points within 1e-7) wraps the parameter by periods;
  * an open one clamps it to the knot range and also tries the one-directional step along the
- * boundary. The routines evaluate through N_surder and share its scratch table: not reentrant. */
+ * boundary. An open direction whose boundary the iterate has reached, with the distance falling
+ * outwards across it, is held there while the other direction moves, so that nearest points on
+ * edges and at corners are reached and kept. Where the distance is not convex the step goes to
+ * the foot on the tangent plane (or line) in place of Newton's, which would climb. The routines
+ * evaluate through N_surder and share its scratch table: not reentrant. */
 #ifndef VK_NURBS_TOOLS_CLOSEST_POINT_SURFACE_H
 #define VK_NURBS_TOOLS_CLOSEST_POINT_SURFACE_H
 
@@ -16,8 +20,10 @@
 VK_EXTERN_C_BEGIN
 
 /* Looks for the point S(u,v) of the surface nearest to P, starting at (u0, v0). Stops with 0
- * when |S - P| <= eps1, when the cosines between P - S and both tangents are at most eps2, or
- * when a step moves the point by at most eps1 (the last two only at the best point met).
+ * when |S - P| <= eps1, when the cosines between P - S and both tangents are at most eps2 (only
+ * the tangent along the boundary for a direction held at its boundary; none at a corner where
+ * both are held), or when a step moves the point by at most eps1 (the last two only at the best
+ * point met).
  * *u, *v and *S receive the nearest point met, also on failure; they stay untouched when nothing
  * was evaluated. Fails (status 1) with ERR_NO_CONVERGENCE under "N_GPRSIN" when
  * NEWTON_ITERATION_LIMIT is reached or is <= 0, when a division is refused, or after three

@@ -374,18 +374,24 @@ std::vector<PointRec> surfaceQueries(const TestSurface& s, unsigned seed, int co
     return out;
 }
 
-// Where the nearest point lies inside a surface that is at least C1 (degrees 2 and more, interior
-// multiplicities below the degree), the grid-seeded inversion is never farther than either
-// kernel. Queries whose nearest point the global kernel finds on the boundary are left to the
-// disabled test below.
-TEST_P(SurfacePeerTest, InteriorClosestPointsNoFartherThanPeers) {
-    const SurfaceCase& c = GetParam();
+// A random surface that is at least C1 (degrees 2 and more, interior multiplicities below the
+// degree), of the case's kind.
+void smoothSurface(const SurfaceCase& c, TestSurface* out) {
     std::mt19937 rng(c.seed + 500);
     const int p = std::max(2, c.degreeU);
     const int q = std::max(2, c.degreeV);
-    TestSurface smooth;
     vk::test::randomSurface(
-        rng, SurfaceShape{p, q, p + 4, q + 4, c.rational, c.planar, std::min(p, q) - 1}, &smooth);
+        rng, SurfaceShape{p, q, p + 4, q + 4, c.rational, c.planar, std::min(p, q) - 1}, out);
+}
+
+// Where the nearest point lies inside a surface that is at least C1 (degrees 2 and more, interior
+// multiplicities below the degree), the grid-seeded inversion is never farther than either
+// kernel. Queries whose nearest point the global kernel finds on the boundary are left to the
+// next test.
+TEST_P(SurfacePeerTest, InteriorClosestPointsNoFartherThanPeers) {
+    const SurfaceCase& c = GetParam();
+    TestSurface smooth;
+    smoothSurface(c, &smooth);
     const double size = vk::test::diagonal(vk::test::boxOf(smooth.points));
     const Handle(Geom_BSplineSurface) occt = vk::test::toOcct(smooth);
     SISLSurf* sisl = vk::test::toSisl(smooth);
@@ -409,9 +415,37 @@ TEST_P(SurfacePeerTest, InteriorClosestPointsNoFartherThanPeers) {
     EXPECT_GT(compared, 0);
 }
 
-// The same comparison on the random surfaces with knots of every multiplicity, nearest points
-// on the boundary and on creases included. Disabled: the surface inversion stops with
-// ERR_NO_CONVERGENCE where the nearest point lies on the boundary or on a crease, short of it.
+// On the same surfaces, for points in and around the box, nearest points on edges and at corners
+// included.
+TEST_P(SurfacePeerTest, SmoothSurfaceClosestPointsNoFartherThanPeers) {
+    const SurfaceCase& c = GetParam();
+    TestSurface smooth;
+    smoothSurface(c, &smooth);
+    const double size = vk::test::diagonal(vk::test::boxOf(smooth.points));
+    const Handle(Geom_BSplineSurface) occt = vk::test::toOcct(smooth);
+    SISLSurf* sisl = vk::test::toSisl(smooth);
+    const GridSeededInversion ours(smooth);
+    int onEdges = 0;
+    for (const PointRec& P : surfaceQueries(smooth, c.seed + 1000, 20)) {
+        double u = 0;
+        double v = 0;
+        const double sislDistance = vk::test::sislClosestDistance(sisl, P, &u, &v);
+        const double found = ours.nearestDistance(P);
+        EXPECT_LE(found, sislDistance + kClosestTolerance * size) << "(SISL)";
+        EXPECT_LE(found, vk::test::occtClosestDistance(occt, P) + kClosestTolerance * size)
+            << "(OpenCASCADE)";
+        if (u == 0.0 || u == 1.0 || v == 0.0 || v == 1.0) {
+            ++onEdges;
+        }
+    }
+    freeSurf(sisl);
+    // The queries reach beyond the box, so some nearest points lie on the boundary.
+    EXPECT_GT(onEdges, 0);
+}
+
+// The same comparison on the random surfaces with knots of every multiplicity. Disabled: where
+// the nearest point lies on a crease (a knot line of multiplicity equal to the degree, across
+// which the surface has a corner), the inversion does not reach it.
 TEST_P(SurfacePeerTest, DISABLED_AllClosestPointsNoFartherThanPeers) {
     const GridSeededInversion ours(surface_);
     for (const PointRec& P : surfaceQueries(surface_, GetParam().seed + 1000, 8)) {

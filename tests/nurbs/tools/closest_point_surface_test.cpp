@@ -260,6 +260,73 @@ TEST_F(ClosestPointSurface, OneDirectionalStepsBeatTheClampedCorner) {
     EXPECT_LE(distance(r.S, P), sampledDistance(twisted.rec(), P) + 1e-12);
 }
 
+// The sheet S = (u + 0.2v, v, 2u^2 + c v^2) over the unit square. High above it the distance is
+// concave across u, so the nearest points of the patch lie on the edge u = 1 and the plain
+// two-dimensional Newton step there points back inwards.
+TestSurface makeParabolicSheet(double c) {
+    return TestSurface(
+        2, 2, {0, 0, 0, 1, 1, 1}, {0, 0, 0, 1, 1, 1},
+        [=](int i, int j) {
+            return PointRec{0.5 * i + 0.1 * j, 0.5 * j, (i == 2 ? 2.0 : 0.0) + (j == 2 ? c : 0.0)};
+        },
+        nonRational);
+}
+
+// The unit tangential cosine in v at (u, v): the first-order condition along an edge u = const.
+double tangentialCosineV(const SurfaceRec* s, const PointRec& P, double u, double v) {
+    vk::nurbs::testing::Table<PointRec> table(1, 1, sentinelPoint());
+    EXPECT_EQ(N_surder(s, u, v, SPAN_RIGHT, SPAN_RIGHT, 0, 1, 1, table.rows()), 0);
+    const PointRec& S = table.at(0, 0);
+    const PointRec& Sv = table.at(0, 1);
+    const PointRec r{S.x - P.x, S.y - P.y, S.z - P.z};
+    return (Sv.x * r.x + Sv.y * r.y + Sv.z * r.z) / (norm(Sv) * norm(r));
+}
+
+TEST_F(ClosestPointSurface, NearestPointOnAnEdgeIsFoundAndKept) {
+    // The distance falls outwards across the edge u = 1 and, along it, has its minimum near
+    // v = 0.27; the Newton matrix is indefinite there. From the minimum itself, from starts on the
+    // edge and from inside, the iteration ends on the edge at the minimum.
+    TestSurface sheet = makeParabolicSheet(-0.5);
+    const SurfaceRec* s = sheet.rec();
+    const PointRec P{0.4, 2.0, 8.0};
+    const double sampled = sampledDistance(s, P);
+    const Result atMinimum = invert(s, P, 1.0, 0.5);
+    ASSERT_EQ(atMinimum.status, 0);
+    for (const auto& start :
+         {std::pair{1.0, atMinimum.v}, std::pair{1.0, 0.9}, std::pair{0.95, 0.3},
+          std::pair{0.6, 0.6}, std::pair{1.0, 0.0}, std::pair{1.0, 1.0}}) {
+        const Result r = invert(s, P, start.first, start.second);
+        EXPECT_EQ(r.status, 0) << start.first << " " << start.second;
+        EXPECT_EQ(r.u, 1.0);
+        EXPECT_GT(r.v, 0.0);
+        EXPECT_LT(r.v, 1.0);
+        EXPECT_NEAR(r.v, atMinimum.v, 1e-6);
+        EXPECT_LE(std::fabs(tangentialCosineV(s, P, r.u, r.v)), kEps2);
+        EXPECT_LE(distance(r.S, P), sampled + 1e-12);
+        EXPECT_LE(distance(r.S, evaluate(s, r.u, r.v)), 1e-14);
+    }
+}
+
+TEST_F(ClosestPointSurface, NearestPointAtACornerIsFoundAndKept) {
+    // Bent up in v too, the distance falls outwards across both edges u = 1 and v = 1: the
+    // corner (1, 1) is the nearest point, with neither tangential cosine near 0, and along both
+    // edges the distance is concave.
+    TestSurface sheet = makeParabolicSheet(2.0);
+    const SurfaceRec* s = sheet.rec();
+    const PointRec P{0.4, 0.35, 8.0};
+    const double sampled = sampledDistance(s, P);
+    const PointRec corner = evaluate(s, 1.0, 1.0);
+    EXPECT_LE(distance(corner, P), sampled + 1e-12);
+    for (const auto& start :
+         {std::pair{1.0, 1.0}, std::pair{1.0, 0.7}, std::pair{0.8, 1.0}, std::pair{0.9, 0.9}}) {
+        const Result r = invert(s, P, start.first, start.second);
+        EXPECT_EQ(r.status, 0) << start.first << " " << start.second;
+        EXPECT_EQ(r.u, 1.0);
+        EXPECT_EQ(r.v, 1.0);
+        EXPECT_EQ(distance(r.S, corner), 0.0);
+    }
+}
+
 TEST_F(ClosestPointSurface, ClosedDirectionWrapsAcrossTheSeam) {
     const auto cylinder = makeCylinder();
     const double angle = -10.0 * kPi / 180;
