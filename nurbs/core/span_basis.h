@@ -60,14 +60,48 @@ template <bool Left>
 }
 
 // The p + 1 non-zero basis functions of degree P on span by the triangular scheme of Cox and de
-// Boor, basis[j] = N(span-p+j, p)(u). P > 0 fixes the degree at compile time (the loops then
-// unroll and the work stays in registers); P = 0 reads it from p. Both do the same arithmetic.
+// Boor, basis[j] = N(span-p+j, p)(u). P > 0 fixes the degree at compile time: the loops then
+// unroll, the work stays in registers, and the reciprocals of all knot differences, which do not
+// depend on the basis values, are taken first so that the divisions overlap instead of waiting
+// on each other (a few units of rounding from dividing step by step). P = 0 reads the degree
+// from p and divides at each step. Every routine uses this function, so for one degree all give
+// the same values.
 template <int P>
 inline void BasisOfDegree(const double* U, int32_t span, int p, double u, double* basis) {
     const int degree = P > 0 ? P : p;
     constexpr int kSize = P > 0 ? P + 1 : kMaxBasisDegree + 1;
     std::array<double, kSize> left;
     std::array<double, kSize> right;
+    if constexpr (P > 0) {
+        std::array<double, (P * (P + 1)) / 2> inverse;
+#pragma GCC unroll 4
+        for (int j = 1; j <= P; ++j) {
+            left[j] = u - U[span + 1 - j];
+            right[j] = U[span + j] - u;
+        }
+        int k = 0;
+#pragma GCC unroll 4
+        for (int j = 1; j <= P; ++j) {
+#pragma GCC unroll 4
+            for (int r = 0; r < j; ++r) {
+                inverse[k++] = 1.0 / (right[r + 1] + left[j - r]);
+            }
+        }
+        basis[0] = 1.0;
+        k = 0;
+#pragma GCC unroll 4
+        for (int j = 1; j <= P; ++j) {
+            double saved = 0.0;
+#pragma GCC unroll 4
+            for (int r = 0; r < j; ++r) {
+                const double t = basis[r] * inverse[k++];
+                basis[r] = saved + right[r + 1] * t;
+                saved = left[j - r] * t;
+            }
+            basis[j] = saved;
+        }
+        return;
+    }
     basis[0] = 1.0;
 #pragma GCC unroll 4
     for (int j = 1; j <= degree; ++j) {

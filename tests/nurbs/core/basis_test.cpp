@@ -391,6 +391,55 @@ TEST(BasisFunctions, BothSidesAgreeAtInteriorKnots) {
     }
 }
 
+// The triangular scheme of Cox and de Boor as it is usually written, one division per step.
+std::vector<double> triangularScheme(const std::vector<double>& U, int span, int p, double u) {
+    std::vector<double> N(p + 1, 0.0), left(p + 1), right(p + 1);
+    N[0] = 1.0;
+    for (int j = 1; j <= p; ++j) {
+        left[j] = u - U[span + 1 - j];
+        right[j] = U[span + j] - u;
+        double saved = 0.0;
+        for (int r = 0; r < j; ++r) {
+            const double t = N[r] / (right[r + 1] + left[j - r]);
+            N[r] = saved + right[r + 1] * t;
+            saved = left[j - r] * t;
+        }
+        N[j] = saved;
+    }
+    return N;
+}
+
+// However the basis functions are computed, each stays within a few units in its last place of
+// the plain scheme, on uniform knots and on knots with wildly different spans.
+TEST(BasisFunctions, AgreeWithThePlainTriangularSchemeWithinAFewUlps) {
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int p = 1; p <= 5; ++p) {
+        for (int trial = 0; trial < 40; ++trial) {
+            std::vector<double> U(p + 1, 0.0);
+            double t = 0.0;
+            for (int k = 0; k < 20; ++k) {
+                t += (trial % 2 == 0) ? 1.0 : 1e-6 + unit(rng) * unit(rng) * unit(rng);
+                U.push_back(t);
+            }
+            U.insert(U.end(), p + 1, t + 1.0);
+            Knots knots(U);
+            for (int q = 0; q < 50; ++q) {
+                const double u = unit(rng) * (t + 1.0);
+                std::array<double, 6> basis{};
+                int32_t span = 0;
+                ASSERT_EQ(N_kntalb(&knots.rec, p, u, SPAN_RIGHT, basis.data(), &span), 0);
+                const std::vector<double> plain = triangularScheme(U, span, p, u);
+                for (int j = 0; j <= p; ++j) {
+                    EXPECT_LE(std::fabs(basis[j] - plain[j]),
+                              4.0 * std::numeric_limits<double>::epsilon() * plain[j])
+                        << "p = " << p << ", u = " << u << ", j = " << j;
+                }
+            }
+        }
+    }
+}
+
 TEST(BasisFunctions, FailuresLeaveOutputsAndNameTheirRoutine) {
     Knots cubic(kCubic);
     std::vector<double> bezier(62, 0.0);
