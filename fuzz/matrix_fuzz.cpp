@@ -468,6 +468,21 @@ void Solvers(vkfuzz::Input& in, Slot& slot, MemStackRec* stack) {
                 for (size_t i = 0; i < b.size(); ++i)
                     Expect(out[i].w == NONRATIONAL_MARK);
             }
+            if (fs == 0 && dominant && forbacKind == FORBAC_CONTROL_POINTS) {
+                // Each stored coordinate solves its own system; the markers stay.
+                std::vector<double> xs(b.size()), bs(b.size()), ws(b.size()), wb(b.size());
+                for (size_t i = 0; i < b.size(); ++i) {
+                    xs[i] = out[i].y;
+                    bs[i] = crhs[i].y;
+                    ws[i] = out[i].w;
+                    wb[i] = crhs[i].w;
+                    Expect((out[i].z == PLANAR_MARK) == ((kind & 2) != 0));
+                    Expect((out[i].w == NONRATIONAL_MARK) == ((kind & 1) == 0));
+                }
+                ExpectSolves(A0, xs.data(), bs.data());
+                if (kind & 1)
+                    ExpectSolves(A0, ws.data(), wb.data());
+            }
             MatrixRec inverse;
             M_inirma(&inverse);
             vkfuzz::Reset();

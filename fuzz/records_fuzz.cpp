@@ -569,13 +569,34 @@ void Conversions(vkfuzz::Input& in, Pools& pools) {
             const bool rescalable = clamped && std::isfinite(interval.start) &&
                                     std::isfinite(interval.end) && interval.start < interval.end &&
                                     c.knots->knots[0] < c.knots->knots[c.knots->last];
-            U_curkts(&c, &interval);
+            // The smallest step between distinct knots, against the scale of the map: when it
+            // stays far above the rounding, the rescaled vector is clamped of the same degree.
+            bool wellSpaced = rescalable && std::isfinite(c.knots->knots[0]) &&
+                              std::isfinite(c.knots->knots[c.knots->last]);
+            if (wellSpaced) {
+                const double* U = c.knots->knots;
+                const double scale = (interval.end - interval.start) / (U[c.knots->last] - U[0]);
+                const double size = std::fabs(interval.start) + std::fabs(interval.end) + 1.0;
+                // (A map whose slope overflows, from a tiny vector onto an interval near the
+                // whole double range, fills the interior with infinities.)
+                wellSpaced = std::isfinite(scale) && std::isfinite(size);
+                for (int32_t i = 0; i < c.knots->last; ++i) {
+                    if (U[i + 1] != U[i] && (U[i + 1] - U[i]) * scale < 1e-9 * size)
+                        wellSpaced = false;
+                }
+            }
+            if (Readable(c))
+                U_curkts(&c, &interval);
             if (rescalable) {
                 const double* U = c.knots->knots;
                 const int32_t m = c.knots->last;
                 for (int i = 0; i <= c.degree; ++i) {
                     Expect(U[i] == interval.start && U[m - i] == interval.end);
                 }
+            }
+            if (wellSpaced) {
+                vkfuzz::Reset();
+                Expect(E_kntdef(c.knots, c.degree, "FUZZ_KNTDEF") == 0);
             }
             break;
         }
@@ -716,8 +737,24 @@ void Conversions(vkfuzz::Input& in, Pools& pools) {
                 ExpectError(status, ERR_INDEX);
             if (status == 0) {
                 Expect(list.last == b - a);
-                volatile double sink = list.points[list.last].x;
-                (void)sink;
+                // The Euclidean points: stored coordinates over the weight where rational, a
+                // planar z read as 0.
+                for (int32_t i = 0; i <= list.last; ++i) {
+                    const WeightedPointRec& P = c.polygon->points[a + i];
+                    const bool rational = P.w != NONRATIONAL_MARK;
+                    const double w = rational ? P.w : 1.0;
+                    const double z = P.z == PLANAR_MARK ? 0.0 : P.z;
+                    if (!std::isfinite(P.x) || !std::isfinite(P.y) || !std::isfinite(z) ||
+                        !std::isfinite(w) || std::fabs(w) < 0.01)
+                        continue;
+                    const PointRec& E = list.points[i];
+                    const double zWant = P.z == PLANAR_MARK ? 0.0 : z / w;
+                    auto same = [](double got, double want) {
+                        return got == want ||
+                               std::fabs(got - want) <= 1e-12 * (std::fabs(want) + 1.0);
+                    };
+                    Expect(same(E.x, P.x / w) && same(E.y, P.y / w) && same(E.z, zWant));
+                }
             }
             break;
         }
