@@ -20,6 +20,8 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+constexpr ptrdiff_t kMaxFieldDigits = 4;
+
 // Reads one conversion after its '%'; advances position past it. False when it is not one
 // of the accepted forms.
 bool ReadSpec(const char*& position, Spec& spec) {
@@ -27,13 +29,23 @@ bool ReadSpec(const char*& position, Spec& spec) {
     while (*p != '\0' && std::strchr("-+ #0'", *p) != nullptr) {
         ++p;
     }
+    // Widths and precisions of at most four digits: a caller's format must not make one call
+    // allocate and fill gigabytes.
+    const char* digits = p;
     while (IsDigit(*p)) {
         ++p;
     }
+    if (p - digits > kMaxFieldDigits) {
+        return false;
+    }
     if (*p == '.') {
         ++p;
+        digits = p;
         while (IsDigit(*p)) {
             ++p;
+        }
+        if (p - digits > kMaxFieldDigits) {
+            return false;
         }
     }
     spec.length = Length::None;

@@ -67,7 +67,7 @@ constexpr FormatArgument FormatArgumentOf() {
 
 // True when format is well formed and its conversions take, in order, at most count of the
 // given arguments, each of a type its conversion reads. Accepted: "%%" and conversions made of
-// flags "-+ #0'", a decimal width, a '.' and decimal precision, a length (hh h l ll q L j z t)
+// flags "-+ #0'", a decimal width, a '.' and decimal precision (each of at most four digits), a length (hh h l ll q L j z t)
 // and one of d i o u x X c (integers), f F e E g G a A (floating), s (C string), p (pointer).
 // Refused: '*' widths, positional arguments, %n, wide characters and strings, unknown
 // conversions and a lone '%' at the end.

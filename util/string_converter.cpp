@@ -6,6 +6,7 @@
 #include <ctime>
 #include <cwchar>
 #include <cwctype>
+#include <limits>
 #include <regex>
 
 #include "platform/text_encoding.h"
@@ -189,6 +190,10 @@ std::string vKStringConverter::TimetToString(const int64_t& time, const char* fo
     if (localtime_r(&seconds, &local) == nullptr) {
         return std::string();
     }
+    // A year the int of the time stamp cannot hold gives no text.
+    if (local.tm_year > std::numeric_limits<int>::max() - kYearOrigin) {
+        return std::string();
+    }
     return FormatString(used, local.tm_year + kYearOrigin, local.tm_mon + 1, local.tm_mday,
                         local.tm_hour, local.tm_min, local.tm_sec);
 }
@@ -259,6 +264,24 @@ std::vector<std::string> vKStringConverter::Split(const std::string& text, char 
 
 std::vector<std::string> vKStringConverter::Split(const std::string& text,
                                                   const std::string& pattern) {
+    // A pattern without special characters is split by plain search: the regular-expression
+    // matcher recurses per matched character and could exhaust the stack on long texts.
+    if (!pattern.empty() && pattern.find_first_of("\\^$.|?*+()[]{}") == std::string::npos) {
+        std::vector<std::string> fields;
+        size_t start = 0;
+        for (size_t at = text.find(pattern); at != std::string::npos;
+             at = text.find(pattern, start)) {
+            fields.push_back(text.substr(start, at - start));
+            start = at + pattern.size();
+        }
+        if (start < text.size()) {
+            fields.push_back(text.substr(start));
+        }
+        if (fields.empty()) {
+            fields.push_back(text);
+        }
+        return fields;
+    }
     const std::regex expression(pattern);
     std::vector<std::string> fields;
     const std::sregex_token_iterator end;

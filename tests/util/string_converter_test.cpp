@@ -142,7 +142,10 @@ TEST(StringConverter, NumbersAndColours) {
 }
 
 TEST(StringConverter, DoubleFormatsFromTheCallerAreCheckedBeforeUse) {
-    const char* const refused[] = {"%d", "%s", "%n", "%f %f", "%*f", "%1$f", "%Lf", "%x%%"};
+    // Widths and precisions of five digits or more would make one call fill gigabytes.
+    const char* const refused[] = {"%d",   "%s",   "%n",         "%f %f",  "%*f",
+                                   "%1$f", "%Lf",  "%x%%",       "%10000f", "%.10000f",
+                                   "%1500000000f"};
     for (const char* format : refused) {
         EXPECT_EQ(vKStringConverter::toString(1.25, format), "") << format;
     }
@@ -195,10 +198,15 @@ TEST(StringConverter, TimeStampsFollowTheLocalTimeZone) {
 
 TEST(StringConverter, TimeFormatsFromTheCallerAreCheckedBeforeUse) {
     const TimeZone utc("UTC0");
-    const char* const refused[] = {"%d %d %d %d %d %d %d", "%s", "%f", "%n", "%ld", "%*d", "%2$d"};
+    const char* const refused[] = {"%d %d %d %d %d %d %d", "%s",    "%f",
+                                   "%n",                   "%ld",   "%*d",
+                                   "%2$d",                 "%1000000000d%1000000000d"};
     for (const char* format : refused) {
         EXPECT_EQ(vKStringConverter::TimetToString(0, format), "") << format;
     }
+    EXPECT_EQ(vKStringConverter::TimetToString(0, "%9999d").size(), 9999u);
+    // A year beyond what the int of the stamp holds gives no text rather than an overflow.
+    EXPECT_EQ(vKStringConverter::TimetToString(67768036191676799, nullptr), "");
 }
 
 TEST(StringConverter, TimeStampsThatCannotBeReadGiveMinusOne) {
@@ -271,6 +279,9 @@ TEST(StringConverter, SplitsBetweenRegularExpressionMatches) {
         }
     }
     EXPECT_THROW(vKStringConverter::Split("a(b", '('), std::regex_error);
+    // A long run between literal separators does not exhaust the stack.
+    const std::string run(200000, 'a');
+    EXPECT_EQ(vKStringConverter::Split(run + "::b", "::"), (Fields{run, "b"}));
 }
 
 TEST(StringConverter, SubStringBetweenFirstOpenAndLastClose) {
