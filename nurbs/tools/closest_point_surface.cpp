@@ -1,6 +1,7 @@
 // Closest points on surfaces: two-dimensional Newton point inversion.
 #include "nurbs/tools/closest_point_surface.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -47,15 +48,21 @@ double length(const PointRec& a) {
     return G_vecmag(a, &d);
 }
 
+// A parameter of a closed direction with range [a, b] that lies 100 periods or more outside it.
+bool tooFarOutside(double x, double a, double b) {
+    const double period = b - a;
+    return (x < a && !(kMaxPeriods * period > a - x)) || (x > b && !(kMaxPeriods * period > x - b));
+}
+
 // Brings a parameter of a closed direction with range [a, b] back into the range by whole
 // periods. Returns false when the parameter lies 100 periods or more outside (or cannot be
 // brought back), leaving it unchanged.
 bool wrapIntoRange(double& x, double a, double b) {
     const double period = b - a;
+    if (tooFarOutside(x, a, b)) {
+        return false;
+    }
     if (x < a) {
-        if (!(kMaxPeriods * period > a - x)) {
-            return false;
-        }
         double wrapped = x;
         for (int step = 0; step < kMaxWrapSteps && wrapped < a; ++step) {
             wrapped += period;
@@ -65,9 +72,6 @@ bool wrapIntoRange(double& x, double a, double b) {
         }
         x = wrapped;
     } else if (x > b) {
-        if (!(kMaxPeriods * period > x - b)) {
-            return false;
-        }
         double wrapped = x;
         for (int step = 0; step < kMaxWrapSteps && wrapped > b; ++step) {
             wrapped -= period;
@@ -93,6 +97,66 @@ bool stepClosed(double& next, double current, double a, double b, int& refusals)
     next = current;
     ++refusals;
     return true;
+}
+
+// The knot lines of one direction across which the surface may have a corner: interior knots
+// of multiplicity at least the degree, where the surface is only C0 across them.
+struct Creases {
+    const double* knots;
+    int32_t last;
+    int degree;
+};
+
+bool isCrease(const Creases& c, double x) {
+    if (c.degree < 1 || !(x > c.knots[0] && x < c.knots[c.last])) {
+        return false;
+    }
+    int multiplicity = 0;
+    for (int32_t i = 0; i <= c.last; ++i) {
+        if (c.knots[i] == x) {
+            ++multiplicity;
+        }
+    }
+    return multiplicity >= c.degree;
+}
+
+// The crease nearest to `from` strictly between `from` and `to`; `to` when there is none, and
+// in a closed direction also when the step is a jump that will be refused.
+double stopAtCrease(const Creases& c, bool closed, double from, double to) {
+    const double start = c.knots[0];
+    const double end = c.knots[c.last];
+    if (c.degree < 1 || (closed && tooFarOutside(to, start, end))) {
+        return to;
+    }
+    const double low = std::min(from, to);
+    const double high = std::max(from, to);
+    double stop = to;
+    int32_t i = 0;
+    while (i <= c.last) {
+        int32_t j = i;
+        while (j < c.last && c.knots[j + 1] == c.knots[i]) {
+            ++j;
+        }
+        const double x = c.knots[i];
+        if (j - i + 1 >= c.degree && x > start && x < end && x > low && x < high &&
+            (to > from ? x < stop : x > stop)) {
+            stop = x;
+        }
+        i = j + 1;
+    }
+    return stop;
+}
+
+// Decides how the iteration looks at a crease from the derivatives of |S - P|^2 / 2 across it on
+// its two sides: the crease holds the direction when the distance grows away from it on both
+// sides; otherwise the side towards which the distance falls is taken (the right one when it
+// falls on both sides or on neither).
+void chooseSide(double left, double right, int16_t* side, bool* held) {
+    if (left < 0.0 && right > 0.0) {
+        *held = true;
+    } else if (!(right < 0.0) && left > 0.0) {
+        *side = SPAN_LEFT;
+    }
 }
 
 // An open direction at one end of its range [a, b] whose derivative of the distance, grad, points
@@ -139,6 +203,8 @@ int16_t N_gprsin1(const SurfaceRec* surface, const PointRec* P, double u0, doubl
     const double vEnd = V[surface->knotsV->last];
     const bool closedU = U_issurc(surface, CLOSED_IN_U) != 0;
     const bool closedV = U_issurc(surface, CLOSED_IN_V) != 0;
+    const Creases creasesU{U, surface->knotsU->last, surface->degreeU};
+    const Creases creasesV{V, surface->knotsV->last, surface->degreeV};
 
     double best = DBL_MAX;
     int32_t iterations = 0;
@@ -155,20 +221,9 @@ int16_t N_gprsin1(const SurfaceRec* surface, const PointRec* P, double u0, doubl
             return kFailure;
         }
         const PointRec point = table[0][0];
-        const PointRec& Su = table[1][0];
-        const PointRec& Sv = table[0][1];
-        const PointRec& Suu = table[2][0];
-        const PointRec& Suv = table[1][1];
-        const PointRec& Svv = table[0][2];
-
         PointRec r;
         G_vecdif(point, target, &r);
-        const double a1 = dot(Su, r);
-        const double a2 = dot(Sv, r);
-        const double lengthU = length(Su);
-        const double lengthV = length(Sv);
         const double dist = length(r);
-
         if (dist < best) {
             best = dist;
             *u = uc;
@@ -178,14 +233,55 @@ int16_t N_gprsin1(const SurfaceRec* surface, const PointRec* P, double u0, doubl
         if (dist <= eps1) {
             return kSuccess;
         }
+
+        // On a crease the derivatives across it differ by side: the surface is looked at from
+        // the side the distance falls towards, and the crease holds the direction while it
+        // falls towards it from both sides.
+        int16_t sideU = SPAN_RIGHT;
+        int16_t sideV = SPAN_RIGHT;
+        bool creaseU = false;
+        bool creaseV = false;
+        const bool onCreaseU = isCrease(creasesU, uc);
+        const bool onCreaseV = isCrease(creasesV, vc);
+        const double a1Right = dot(table[1][0], r);
+        const double a2Right = dot(table[0][1], r);
+        if (onCreaseU) {
+            if (N_surder(surface, uc, vc, SPAN_LEFT, SPAN_RIGHT, DERIV_TABLE_TRIANGLE, 2, 2,
+                         table) != kSuccess) {
+                return kFailure;
+            }
+            chooseSide(dot(table[1][0], r), a1Right, &sideU, &creaseU);
+        }
+        if (onCreaseV) {
+            if (N_surder(surface, uc, vc, SPAN_RIGHT, SPAN_LEFT, DERIV_TABLE_TRIANGLE, 2, 2,
+                         table) != kSuccess) {
+                return kFailure;
+            }
+            chooseSide(dot(table[0][1], r), a2Right, &sideV, &creaseV);
+        }
+        if ((onCreaseU || onCreaseV) && N_surder(surface, uc, vc, sideU, sideV,
+                                                 DERIV_TABLE_TRIANGLE, 2, 2, table) != kSuccess) {
+            return kFailure;
+        }
+        const PointRec& Su = table[1][0];
+        const PointRec& Sv = table[0][1];
+        const PointRec& Suu = table[2][0];
+        const PointRec& Suv = table[1][1];
+        const PointRec& Svv = table[0][2];
+        const double a1 = dot(Su, r);
+        const double a2 = dot(Sv, r);
+        const double lengthU = length(Su);
+        const double lengthV = length(Sv);
+
         if (divisionRefused(a1, dist * lengthU) || divisionRefused(a2, dist * lengthV)) {
             return fail(ERR_NO_CONVERGENCE);
         }
-        // An open direction is held at its boundary while the distance falls outwards there: the
-        // nearest point is then constrained by that boundary, the component of the gradient
-        // across it does not vanish, and only the other direction is left to move.
-        const bool heldU = !closedU && heldAtBoundary(uc, a1, uStart, uEnd);
-        const bool heldV = !closedV && heldAtBoundary(vc, a2, vStart, vEnd);
+        // An open direction is held at its boundary while the distance falls outwards there (and
+        // any direction at a crease while it falls towards it from both sides): the nearest point
+        // is then constrained by that line, the component of the gradient across it does not
+        // vanish, and only the other direction is left to move.
+        const bool heldU = creaseU || (!closedU && heldAtBoundary(uc, a1, uStart, uEnd));
+        const bool heldV = creaseV || (!closedV && heldAtBoundary(vc, a2, vStart, vEnd));
         const bool tangentU = std::fabs(a1) / (dist * lengthU) <= eps2;
         const bool tangentV = std::fabs(a2) / (dist * lengthV) <= eps2;
         if ((tangentU || heldU) && (tangentV || heldV) && dist == best) {
@@ -222,6 +318,8 @@ int16_t N_gprsin1(const SurfaceRec* surface, const PointRec* P, double u0, doubl
                 }
                 vn = vc - a2 / curvatureV;
             }
+            un = stopAtCrease(creasesU, closedU, uc, un);
+            vn = stopAtCrease(creasesV, closedV, vc, vn);
             if (closedU) {
                 if (!stepClosed(un, uc, uStart, uEnd, refusalsU)) {
                     return fail(ERR_NO_CONVERGENCE);
@@ -247,8 +345,8 @@ int16_t N_gprsin1(const SurfaceRec* surface, const PointRec* P, double u0, doubl
             if (divisionRefused(numU, det) || divisionRefused(numV, det)) {
                 return fail(ERR_NO_CONVERGENCE);
             }
-            un = uc + numU / det;
-            vn = vc + numV / det;
+            un = stopAtCrease(creasesU, closedU, uc, uc + numU / det);
+            vn = stopAtCrease(creasesV, closedV, vc, vc + numV / det);
 
             // Direction u. At a clamped open boundary the step in v alone is a candidate too.
             bool hUsable = false;
@@ -298,6 +396,10 @@ int16_t N_gprsin1(const SurfaceRec* surface, const PointRec* P, double u0, doubl
         G_veccmb(un - uc, Su, vn - vc, Sv, &move);
         if (length(move) <= eps1 && dist == best) {
             return kSuccess;
+        }
+        // A step that stays where it is would only be repeated until the limit.
+        if (un == uc && vn == vc) {
+            return fail(ERR_NO_CONVERGENCE);
         }
         ++iterations;
         if (iterations >= NEWTON_ITERATION_LIMIT) {

@@ -7,9 +7,12 @@
  * an open one clamps it to the knot range and also tries the one-directional step along the
  * boundary. An open direction whose boundary the iterate has reached, with the distance falling
  * outwards across it, is held there while the other direction moves, so that nearest points on
- * edges and at corners are reached and kept. Where the distance is not convex the step goes to
- * the foot on the tangent plane (or line) in place of Newton's, which would climb. The routines
- * evaluate through N_surder and share its scratch table: not reentrant. */
+ * edges and at corners are reached and kept. Creases (interior knot lines of multiplicity at
+ * least the degree) stop a step like a boundary; on a crease the derivatives are taken from the
+ * side towards which the distance falls, and the crease holds its direction while the distance
+ * grows away from it on both sides. Where the distance is not convex the step goes to the foot on
+ * the tangent plane (or line) in place of Newton's, which would climb. The routines evaluate
+ * through N_surder and share its scratch table: not reentrant. */
 #ifndef VK_NURBS_TOOLS_CLOSEST_POINT_SURFACE_H
 #define VK_NURBS_TOOLS_CLOSEST_POINT_SURFACE_H
 
@@ -21,12 +24,12 @@ VK_EXTERN_C_BEGIN
 
 /* Looks for the point S(u,v) of the surface nearest to P, starting at (u0, v0). Stops with 0
  * when |S - P| <= eps1, when the cosines between P - S and both tangents are at most eps2 (only
- * the tangent along the boundary for a direction held at its boundary; none at a corner where
- * both are held), or when a step moves the point by at most eps1 (the last two only at the best
- * point met).
+ * the other tangent for a direction held at a boundary or crease; none where both are held), or
+ * when a step moves the point by at most eps1 (the last two only at the best point met).
  * *u, *v and *S receive the nearest point met, also on failure; they stay untouched when nothing
  * was evaluated. Fails (status 1) with ERR_NO_CONVERGENCE under "N_GPRSIN" when
- * NEWTON_ITERATION_LIMIT is reached or is <= 0, when a division is refused, or after three
+ * NEWTON_ITERATION_LIMIT is reached or is <= 0, when a step does not move the parameters away
+ * from a point that is not the best met, when a division is refused, or after three
  * consecutive refused jumps of 100 periods or more in a closed direction; with the allocator's
  * ERR_MEMORY when the derivative table cannot be allocated; with ERR_INPUT under "N_GPRSIN" for a
  * missing argument or a surface record that cannot be read; an evaluation failure (u0 or v0

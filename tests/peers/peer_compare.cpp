@@ -443,12 +443,12 @@ TEST_P(SurfacePeerTest, SmoothSurfaceClosestPointsNoFartherThanPeers) {
     EXPECT_GT(onEdges, 0);
 }
 
-// The same comparison on the random surfaces with knots of every multiplicity. Disabled: where
-// the nearest point lies on a crease (a knot line of multiplicity equal to the degree, across
-// which the surface has a corner), the inversion does not reach it.
-TEST_P(SurfacePeerTest, DISABLED_AllClosestPointsNoFartherThanPeers) {
+// The same comparison on the random surfaces with knots of every multiplicity: nearest points on
+// creases (knot lines of multiplicity equal to the degree, across which the surface has a corner;
+// every interior knot line of degree 1) included.
+TEST_P(SurfacePeerTest, AllClosestPointsNoFartherThanPeers) {
     const GridSeededInversion ours(surface_);
-    for (const PointRec& P : surfaceQueries(surface_, GetParam().seed + 1000, 8)) {
+    for (const PointRec& P : surfaceQueries(surface_, GetParam().seed + 1000, 20)) {
         const double found = ours.nearestDistance(P);
         EXPECT_LE(found, vk::test::occtClosestDistance(occt_, P) + kClosestTolerance * size_)
             << "(OpenCASCADE)";

@@ -313,7 +313,7 @@ TEST_F(ClosestPointSurface, NearestPointAtACornerIsFoundAndKept) {
     // edges the distance is concave.
     TestSurface sheet = makeParabolicSheet(2.0);
     const SurfaceRec* s = sheet.rec();
-    const PointRec P{0.4, 0.35, 8.0};
+    const PointRec P{0.4, 1.5, 5.0};
     const double sampled = sampledDistance(s, P);
     const PointRec corner = evaluate(s, 1.0, 1.0);
     EXPECT_LE(distance(corner, P), sampled + 1e-12);
@@ -324,6 +324,40 @@ TEST_F(ClosestPointSurface, NearestPointAtACornerIsFoundAndKept) {
         EXPECT_EQ(r.u, 1.0);
         EXPECT_EQ(r.v, 1.0);
         EXPECT_EQ(distance(r.S, corner), 0.0);
+    }
+}
+
+TEST_F(ClosestPointSurface, NearestPointOnACreaseIsFoundAndKept) {
+    // A roof: quadratic in u with a double knot at u = 0.5, where the control polygon has its
+    // corner, so the ridge u = 0.5 is a crease; the ridge bulges up along v. From high above, the
+    // nearest point lies on the ridge, where the distance grows away from it on both sides.
+    TestSurface roof(
+        2, 2, {0, 0, 0, 0.5, 0.5, 1, 1, 1}, {0, 0, 0, 1, 1, 1},
+        [](int i, int j) {
+            const double x[5] = {-1, -0.5, 0, 0.5, 1};
+            const double z[5] = {0, 0.7, 1, 0.7, 0};
+            return PointRec{x[i], 0.5 * j, z[i] + (j == 1 ? 0.4 : 0.0)};
+        },
+        nonRational);
+    const SurfaceRec* s = roof.rec();
+    const PointRec P{0.05, 0.7, 2.5};
+    const double sampled = sampledDistance(s, P);
+    for (const auto& start : {std::pair{0.3, 0.2}, std::pair{0.7, 0.9}, std::pair{0.5, 0.1},
+                              std::pair{0.45, 0.5}, std::pair{0.9, 0.6}}) {
+        const Result r = invert(s, P, start.first, start.second);
+        EXPECT_EQ(r.status, 0) << start.first << " " << start.second;
+        EXPECT_EQ(r.u, 0.5);
+        EXPECT_LE(distance(r.S, P), sampled + 1e-12);
+        EXPECT_LE(std::fabs(tangentialCosineV(s, P, r.u, r.v)), kEps2);
+        // A corner of the distance: it grows away from the ridge on either side.
+        for (const int16_t side : {SPAN_LEFT, SPAN_RIGHT}) {
+            vk::nurbs::testing::Table<PointRec> table(1, 1, sentinelPoint());
+            ASSERT_EQ(N_surder(s, r.u, r.v, side, SPAN_RIGHT, 0, 1, 1, table.rows()), 0);
+            const PointRec& Su = table.at(1, 0);
+            const PointRec& S = table.at(0, 0);
+            const double slope = Su.x * (S.x - P.x) + Su.y * (S.y - P.y) + Su.z * (S.z - P.z);
+            EXPECT_GT(side == SPAN_RIGHT ? slope : -slope, 0.1);
+        }
     }
 }
 
