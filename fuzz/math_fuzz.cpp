@@ -279,7 +279,8 @@ void Matrices4(vkfuzz::Input& in, bool hostile) {
     std::vector<std::pair<double, Vec>> pairs;
     const bool decomposed = m.EigenDecomposition3D(pairs);
     vKMatrix4 view = m;
-    view.LookAt(V(r), V(r), V(r));
+    const Vec eye = V(r), target = V(r), up = V(r);
+    view.LookAt(eye, target, up);
     vKMatrix4 projection;
     const double l = r(), rr = r(), t = r(), b = r(), n = r(), f = r();
     projection.MakePerspective(l, rr, t, b, n, f);
@@ -293,6 +294,23 @@ void Matrices4(vkfuzz::Input& in, bool hostile) {
     (void)sink;
     if (hostile)
         return;
+    // A camera looking along a direction not close to up: orthonormal columns, the last one
+    // pointing from the target to the eye.
+    const Vec back = eye - target;
+    if (back.Length() > 1e-3 && up.Length() > 1e-3 &&
+        up.Cross(back).Length() > 1e-3 * up.Length() * back.Length()) {
+        vKMatrix3 block;
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j)
+                block(i, j) = view(i, j);
+        }
+        Expect(Orthogonal(block, 1e-12));
+        const Vec f = back.Normalized();
+        Expect(Near(block(0, 2), f.x, 1e-12) && Near(block(1, 2), f.y, 1e-12) &&
+               Near(block(2, 2), f.z, 1e-12));
+        for (int i = 0; i < 4; ++i)
+            Expect(view(3, i) == m(3, i) && (i == 3 || view(i, 3) == m(i, 3)));
+    }
     const double norm = Norm(m);
     if (std::fabs(det) > 2e-7)
         Expect(inverted);

@@ -609,7 +609,7 @@ void Solvers(vkfuzz::Input& in, Slot& slot, MemStackRec* stack) {
             vkfuzz::CheckStatus(status);
             if (!square)
                 ExpectError(status, ERR_INDEX);
-            if (status != 0 || slot.contents != kSymmetric || A0.type != MAT_FULL)
+            if (status != 0 || slot.contents != kSymmetric)
                 return;
             const double norm = NormInf(A0);
             for (int32_t k = 0; k <= A0.lastRow; ++k) {
@@ -617,7 +617,7 @@ void Solvers(vkfuzz::Input& in, Slot& slot, MemStackRec* stack) {
                 for (int32_t i = 0; i <= A0.lastRow; ++i) {
                     double s = -values[k] * vectors.rows[i][k];
                     for (int32_t j = 0; j <= A0.lastRow; ++j)
-                        s += A0.rows[i][j] * vectors.rows[j][k];
+                        s += Element(A0, i, j) * vectors.rows[j][k];
                     Expect(std::fabs(s) <= 1e-9 * (norm + 1e-300));
                     length += vectors.rows[i][k] * vectors.rows[i][k];
                 }
@@ -791,6 +791,12 @@ void LinesPlanes(vkfuzz::Input& in, MemStackRec* stack) {
     if (status == 0 && found == 1 && sane) {
         Expect(std::fabs(Dot(Sub(p, foot), line.direction)) <=
                1e-9 * 40 * Length(line.direction) * 40);
+        // The foot is the point of the line at t, on the segment for a bounded line.
+        Expect(Close(foot.x, line.point.x + t * line.direction.x, 40) &&
+               Close(foot.y, line.point.y + t * line.direction.y, 40) &&
+               Close(foot.z, line.point.z + t * line.direction.z, 40));
+        if (line.bounded == 1)
+            Expect(t >= 0.0 && t <= 1.0);
     }
 
     LineRec other{Point(in, hostile), Point(in, hostile), static_cast<int16_t>(in.Int(0, 2))};
@@ -804,6 +810,12 @@ void LinesPlanes(vkfuzz::Input& in, MemStackRec* stack) {
     const PointRec cross = {d1.y * d2.z - d1.z * d2.y, d1.z * d2.x - d1.x * d2.z,
                             d1.x * d2.y - d1.y * d2.x};
     const bool apart = Length(cross) > 1e-3 * Length(d1) * Length(d2);
+    if (status == 0 && found == 1) {
+        if (line.bounded == 1)
+            Expect(t1 >= 0.0 && t1 <= 1.0);
+        if (other.bounded == 1)
+            Expect(t2 >= 0.0 && t2 <= 1.0);
+    }
     if (status == 0 && found == 1 && sane && Length(other.direction) > 1e-3 && apart) {
         const PointRec e1 = {line.point.x + t1 * line.direction.x,
                              line.point.y + t1 * line.direction.y,
