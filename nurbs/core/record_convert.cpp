@@ -508,11 +508,15 @@ extern "C" int U_isp1dc(const void* points, int32_t k, int16_t kind, double tole
 extern "C" int16_t U_mapcpl(const CurveRec* curve, int32_t a, int32_t b, PointListRec* list,
                             MemStackRec* stack) {
     static const char* const kName = "U_MAPCPL";
-    if (!readable(curve) || list == nullptr) {
+    if (curve == nullptr || curve->polygon == nullptr || list == nullptr) {
         return fail(ERR_INPUT, kName);
     }
+    // The range is tested first, so that a polygon without points is an index error.
     if (b < a || a < 0 || b > curve->polygon->last) {
         return fail(ERR_INDEX, kName);
+    }
+    if (curve->polygon->points == nullptr) {
+        return fail(ERR_INPUT, kName);
     }
     PointRec* points = S_getp1d(b - a, stack);
     if (points == nullptr) {

@@ -103,7 +103,8 @@ VK_API int U_isp1dc(const void* points, int32_t k, int16_t kind, double toleranc
 /* ---- Euclidean points. */
 
 /* list := the Euclidean points of control points a..b (last index b - a), allocated on the
- * stack. ERR_INDEX under "U_MAPCPL" when b < a, a < 0 or b > n. */
+ * stack. ERR_INDEX under "U_MAPCPL" when b < a, a < 0 or b > n (an empty polygon too);
+ * ERR_INPUT for a missing record, polygon, point array or list. */
 VK_API int16_t U_mapcpl(const CurveRec* curve, int32_t a, int32_t b, PointListRec* list,
                         MemStackRec* stack);
 /* net := the Euclidean points of net[ua..ub][va..vb], allocated on the stack. ERR_INDEX under

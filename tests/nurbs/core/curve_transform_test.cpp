@@ -406,11 +406,10 @@ TEST(CurveBox, FailuresWriteNothing) {
     double extent = -7.0;
     E_clrerr();
     EXPECT_EQ(N_curbox(&noPoints.record, &box), 1);
-    EXPECT_STREQ(LastErrorName(), "U_MAPCPL");
-    EXPECT_NE(LastErrorCode(), 0);
+    expectError(ERR_INDEX, "U_MAPCPL");
     E_clrerr();
     EXPECT_EQ(N_curext(&noPoints.record, &extent), 1);
-    EXPECT_STREQ(LastErrorName(), "U_MAPCPL");
+    expectError(ERR_INDEX, "U_MAPCPL");
     E_clrerr();
     EXPECT_EQ(N_curbox(nullptr, &box), 1);
     EXPECT_STREQ(LastErrorName(), "U_MAPCPL");
