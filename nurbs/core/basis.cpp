@@ -11,13 +11,6 @@ namespace {
 constexpr int16_t kSuccess = 0;
 constexpr int16_t kFailure = 1;
 
-// A knot array to read, and a degree that leaves at least one span: spans run from p to m-p-1,
-// so the last index m must reach 2p+1.
-bool hasSpans(const KnotVectorRec* knots, int p) {
-    return knots != nullptr && knots->knots != nullptr && knots->last >= 0 && p >= 0 &&
-           knots->last >= 2 * p + 1;
-}
-
 bool validSide(int16_t side) {
     return side == SPAN_RIGHT || side == SPAN_LEFT;
 }
@@ -89,7 +82,7 @@ int32_t SpanNearGuess(const double* U, int32_t first, int32_t last, int32_t gues
 
 extern "C" int16_t N_kntfsp(const KnotVectorRec* knots, int16_t p, double u, int16_t side,
                             int32_t* span) {
-    if (!hasSpans(knots, p)) {
+    if (!vk::nurbs::KnotsHaveSpans(knots, p)) {
         return fail(ERR_INPUT, "N_KNTFSP");
     }
     if (E_parval(knots, u, "N_KNTFSP") != kSuccess) {
@@ -148,40 +141,11 @@ extern "C" void N_kntnsp(const KnotVectorRec* knots, int16_t p, int32_t* count) 
 
 extern "C" int16_t N_kntalb(const KnotVectorRec* knots, int16_t p, double u, int16_t side,
                             double* basis, int32_t* span) {
-    using vk::nurbs::kMaxBasisDegree;
-    if (p > kMaxBasisDegree) {
+    using vk::nurbs::SpanBasisOfDegree;
+    if (p > vk::nurbs::kMaxBasisDegree) {
         return fail(ERR_DEGREE, "N_KNTALB");
     }
-    if (!hasSpans(knots, p)) {
-        return fail(ERR_INPUT, "N_KNTALB");
-    }
-    if (E_parval(knots, u, "N_KNTALB") != kSuccess) {
-        return kFailure;
-    }
-    const double* U = knots->knots;
-    const int32_t m = knots->last;
-    // The domain's ends are settled before the side is looked at.
-    if (u == U[p] || u == U[m - p]) {
-        const bool atStart = (u == U[p]);
-        for (int j = 0; j <= p; ++j) {
-            basis[j] = 0.0;
-        }
-        basis[atStart ? 0 : p] = 1.0;
-        *span = atStart ? p : m - p - 1;
-        return kSuccess;
-    }
-    if (!validSide(side)) {
-        // The span search reports a bad side.
-        return fail(ERR_OPTION, "N_KNTFSP");
-    }
-    const int32_t s = vk::nurbs::FindSpan(U, m, p, u, side);
-    // Only a knot vector that is not clamped can leave a parameter in a span of zero length (the
-    // parameter then lies outside the domain); the scheme would divide by zero there.
-    if (p > 0 && !(U[s] < U[s + 1])) {
-        return fail(ERR_INPUT, "N_KNTALB");
-    }
-
-    vk::nurbs::NonZeroBasis(U, s, p, u, basis);
-    *span = s;
-    return kSuccess;
+    return vk::nurbs::WithFixedDegree(p, [&](auto degree) {
+        return SpanBasisOfDegree<decltype(degree)::value>(knots, p, u, side, basis, span);
+    });
 }

@@ -16,6 +16,7 @@
 #include "nurbs/core/tolerances.h"
 #include "nurbs/core/vectors.h"
 #include "nurbs/core/weighted_point.h"
+#include "nurbs/core/weighted_sum.h"
 
 namespace {
 
@@ -100,26 +101,14 @@ inline int16_t pointOfDegree(const CurveRec* curve, double u, int16_t side, int 
         span = FindSpan(U, m, degree, u, side);
         BasisOfDegree<P>(U, span, degree, u, basis.data());
     }
-    // A planar or non-rational control point makes the point so; the sums of the marked
-    // coordinates are then dropped, so that every coordinate is summed without a test.
     const WeightedPointRec* Q = curve->polygon->points + (span - degree);
-    double x = 0.0;
-    double y = 0.0;
-    double z = 0.0;
-    double w = 0.0;
-    bool planar = false;
-    bool nonRational = false;
+    vk::nurbs::WeightedSum sum;
 #pragma GCC unroll 4
     for (int j = 0; j <= degree; ++j) {
-        const double b = basis[j];
-        x += b * Q[j].x;
-        y += b * Q[j].y;
-        z += b * Q[j].z;
-        w += b * Q[j].w;
-        planar = planar | (Q[j].z == PLANAR_MARK);
-        nonRational = nonRational | (Q[j].w == NONRATIONAL_MARK);
+        sum.add(basis[j], Q[j]);
     }
-    *point = euclidean(x, y, planar ? PLANAR_MARK : z, nonRational ? NONRATIONAL_MARK : w);
+    const WeightedPointRec H = sum.coordinates();
+    *point = euclidean(H.x, H.y, H.z, H.w);
     return kSuccess;
 }
 
@@ -219,16 +208,9 @@ extern "C" int16_t N_curevn(const CurveRec* curve, double u, int16_t side, Point
     if (m < 2 * p + 1) {
         return fail(ERR_INPUT, "N_KNTALB");
     }
-    switch (p) {
-        case 1:
-            return pointOfDegree<1>(curve, u, side, p, point);
-        case 2:
-            return pointOfDegree<2>(curve, u, side, p, point);
-        case 3:
-            return pointOfDegree<3>(curve, u, side, p, point);
-        default:
-            return pointOfDegree<0>(curve, u, side, p, point);
-    }
+    return vk::nurbs::WithFixedDegree(p, [&](auto degree) {
+        return pointOfDegree<decltype(degree)::value>(curve, u, side, p, point);
+    });
 }
 
 extern "C" int16_t N_curder(const CurveRec* curve, double u, int16_t side, int32_t d,
@@ -257,20 +239,9 @@ extern "C" int16_t N_curder(const CurveRec* curve, double u, int16_t side, int32
     if (side != SPAN_RIGHT && side != SPAN_LEFT) {
         return fail(ERR_OPTION, "N_KNTFSP");
     }
-    switch (p) {
-        case 1:
-            derivativesOfDegree<1>(curve, u, side, p, d, ders);
-            break;
-        case 2:
-            derivativesOfDegree<2>(curve, u, side, p, d, ders);
-            break;
-        case 3:
-            derivativesOfDegree<3>(curve, u, side, p, d, ders);
-            break;
-        default:
-            derivativesOfDegree<0>(curve, u, side, p, d, ders);
-            break;
-    }
+    vk::nurbs::WithFixedDegree(p, [&](auto degree) {
+        derivativesOfDegree<decltype(degree)::value>(curve, u, side, p, d, ders);
+    });
     return kSuccess;
 }
 

@@ -6,7 +6,9 @@
 #include <stdint.h>
 
 #include <array>
+#include <type_traits>
 
+#include "nurbs/core/errors.h"
 #include "nurbs/core/records.h"
 #include "nurbs/core/tolerances.h"
 
@@ -59,13 +61,29 @@ template <bool Left>
     return side == SPAN_LEFT ? FindSpanOnSide<true>(U, m, p, u) : FindSpanOnSide<false>(U, m, p, u);
 }
 
+// f(std::integral_constant<int, P>{}) with P = p for the degrees that have unrolled paths (1 to 3)
+// and P = 0 for every other degree, whose paths read it at run time.
+template <class F>
+inline decltype(auto) WithFixedDegree(int p, F&& f) {
+    switch (p) {
+        case 1:
+            return f(std::integral_constant<int, 1>{});
+        case 2:
+            return f(std::integral_constant<int, 2>{});
+        case 3:
+            return f(std::integral_constant<int, 3>{});
+        default:
+            return f(std::integral_constant<int, 0>{});
+    }
+}
+
 // The p + 1 non-zero basis functions of degree P on span by the triangular scheme of Cox and de
 // Boor, basis[j] = N(span-p+j, p)(u). P > 0 fixes the degree at compile time: the loops then
 // unroll, the work stays in registers, and the reciprocals of all knot differences, which do not
 // depend on the basis values, are taken first so that the divisions overlap instead of waiting
 // on each other (a few units of rounding from dividing step by step). P = 0 reads the degree
-// from p and divides at each step. Every routine uses this function, so for one degree all give
-// the same values.
+// from p and divides at each step; it serves the degrees without a path of their own, and
+// NonZeroBasis picks the path, so that for one degree every routine gives the same values.
 template <int P>
 inline void BasisOfDegree(const double* U, int32_t span, int p, double u, double* basis) {
     const int degree = P > 0 ? P : p;
@@ -118,22 +136,66 @@ inline void BasisOfDegree(const double* U, int32_t span, int p, double u, double
     }
 }
 
-// The non-zero basis functions on span for any degree up to kMaxBasisDegree.
+// The non-zero basis functions on span for any degree up to kMaxBasisDegree, by its degree's path.
 inline void NonZeroBasis(const double* U, int32_t span, int p, double u, double* basis) {
-    switch (p) {
-        case 1:
-            BasisOfDegree<1>(U, span, p, u, basis);
-            break;
-        case 2:
-            BasisOfDegree<2>(U, span, p, u, basis);
-            break;
-        case 3:
-            BasisOfDegree<3>(U, span, p, u, basis);
-            break;
-        default:
-            BasisOfDegree<0>(U, span, p, u, basis);
-            break;
+    WithFixedDegree(
+        p, [&](auto degree) { BasisOfDegree<decltype(degree)::value>(U, span, p, u, basis); });
+}
+
+// A knot array to read, and a degree that leaves at least one span: spans run from p to m-p-1,
+// so the last index m must reach 2p+1.
+inline bool KnotsHaveSpans(const KnotVectorRec* knots, int p) {
+    return knots != nullptr && knots->knots != nullptr && knots->last >= 0 && p >= 0 &&
+           knots->last >= 2 * p + 1;
+}
+
+// The span of u and its non-zero basis functions as the library's basis routine gives them, for
+// a degree p <= kMaxBasisDegree and P as in BasisOfDegree (P = 0 serves every degree): status 0, or
+// 1 with the error recorded under the names that routine reports (its own, or the span search's for
+// a bad side). Inline so that evaluation pays no call and can keep the values in registers.
+template <int P>
+inline int16_t SpanBasisOfDegree(const KnotVectorRec* knots, int p, double u, int16_t side,
+                                 double* basis, int32_t* span) {
+    const int degree = P > 0 ? P : p;
+    if (!KnotsHaveSpans(knots, degree)) {
+        E_seterr(ERR_INPUT, "N_KNTALB");
+        return 1;
     }
+    const double* U = knots->knots;
+    const int32_t m = knots->last;
+    // The knot vector has entries; written so that NaN falls outside.
+    if (!(u >= U[0] && u <= U[m])) {
+        E_seterr(ERR_PARAM, "N_KNTALB");
+        return 1;
+    }
+    // The domain's ends are settled before the side is looked at.
+    if (u == U[degree] || u == U[m - degree]) {
+        const bool atStart = (u == U[degree]);
+        for (int j = 0; j <= degree; ++j) {
+            basis[j] = 0.0;
+        }
+        basis[atStart ? 0 : degree] = 1.0;
+        *span = atStart ? degree : m - degree - 1;
+        return 0;
+    }
+    if (side != SPAN_RIGHT && side != SPAN_LEFT) {
+        E_seterr(ERR_OPTION, "N_KNTFSP");
+        return 1;
+    }
+    const int32_t s = FindSpan(U, m, degree, u, side);
+    // Only a knot vector that is not clamped can leave a parameter in a span of zero length (the
+    // parameter then lies outside the domain); the scheme would divide by zero there.
+    if (degree > 0 && !(U[s] < U[s + 1])) {
+        E_seterr(ERR_INPUT, "N_KNTALB");
+        return 1;
+    }
+    if constexpr (P > 0) {
+        BasisOfDegree<P>(U, s, degree, u, basis);
+    } else {
+        NonZeroBasis(U, s, degree, u, basis);
+    }
+    *span = s;
+    return 0;
 }
 
 }  // namespace vk::nurbs

@@ -13,9 +13,11 @@
 #include "nurbs/core/local_stack.h"
 #include "nurbs/core/memory.h"
 #include "nurbs/core/record_utils.h"
+#include "nurbs/core/span_basis.h"
 #include "nurbs/core/tolerances.h"
 #include "nurbs/core/vectors.h"
 #include "nurbs/core/weighted_point.h"
+#include "nurbs/core/weighted_sum.h"
 
 namespace {
 
@@ -53,6 +55,41 @@ inline PointRec euclidean(const WeightedPointRec& P) {
         return PointRec{P.x, P.y, z};
     }
     return PointRec{P.x / P.w, P.y / P.w, z / P.w};
+}
+
+// The point of a checked surface record for the degrees P in both directions (P = 0: the
+// degrees read at run time), with the failures of the basis routine. The sums follow the marker
+// rule of accumulate().
+template <int P>
+inline int16_t pointOfDegrees(const SurfaceRec* surface, double u, double v, int16_t side_u,
+                              int16_t side_v, PointRec* point) {
+    using vk::nurbs::SpanBasisOfDegree;
+    const int p = P > 0 ? P : surface->degreeU;
+    const int q = P > 0 ? P : surface->degreeV;
+    constexpr int kSize = P > 0 ? P + 1 : kMaxBasisDegree + 1;
+    std::array<double, kSize> Nu;
+    std::array<double, kSize> Nv;
+    int32_t su = 0;
+    int32_t sv = 0;
+    if (SpanBasisOfDegree<P>(surface->knotsU, p, u, side_u, Nu.data(), &su) != kSuccess ||
+        SpanBasisOfDegree<P>(surface->knotsV, q, v, side_v, Nv.data(), &sv) != kSuccess) {
+        return kFailure;
+    }
+    WeightedPointRec* const* rows = surface->net->rows + (su - p);
+    const int32_t firstV = sv - q;
+    vk::nurbs::WeightedSum A;
+#pragma GCC unroll 4
+    for (int i = 0; i <= p; ++i) {
+        const WeightedPointRec* row = rows[i] + firstV;
+        vk::nurbs::WeightedSum B;
+#pragma GCC unroll 4
+        for (int j = 0; j <= q; ++j) {
+            B.add(Nv[j], row[j]);
+        }
+        A.add(Nu[i], B);
+    }
+    *point = euclidean(A.coordinates());
+    return kSuccess;
 }
 
 // The (k, l) entries a derivative table of the given mode and orders holds: the triangle
@@ -220,27 +257,10 @@ int16_t N_surevn(const SurfaceRec* surface, double u, double v, int16_t side_u, 
     if (p > kMaxBasisDegree || q > kMaxBasisDegree) {
         return fail(ERR_DEGREE, "N_SUREVN");
     }
-    std::array<double, kMaxBasisDegree + 1> Nu;
-    std::array<double, kMaxBasisDegree + 1> Nv;
-    int32_t su = 0;
-    int32_t sv = 0;
-    if (N_kntalb(surface->knotsU, surface->degreeU, u, side_u, Nu.data(), &su) != kSuccess ||
-        N_kntalb(surface->knotsV, surface->degreeV, v, side_v, Nv.data(), &sv) != kSuccess) {
-        return kFailure;
-    }
-    WeightedPointRec* const* rows = surface->net->rows + (su - p);
-    const int32_t firstV = sv - q;
-    WeightedPointRec A{0.0, 0.0, 0.0, 0.0};
-    for (int i = 0; i <= p; ++i) {
-        const WeightedPointRec* row = rows[i] + firstV;
-        WeightedPointRec B{0.0, 0.0, 0.0, 0.0};
-        for (int j = 0; j <= q; ++j) {
-            accumulate(Nv[j], row[j], B);
-        }
-        accumulate(Nu[i], B, A);
-    }
-    *point = euclidean(A);
-    return kSuccess;
+    // The unrolled paths serve equal degrees.
+    return vk::nurbs::WithFixedDegree(p == q ? p : 0, [&](auto degree) {
+        return pointOfDegrees<decltype(degree)::value>(surface, u, v, side_u, side_v, point);
+    });
 }
 
 int16_t N_surder(const SurfaceRec* surface, double u, double v, int16_t side_u, int16_t side_v,

@@ -5,9 +5,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "nurbs/core/basis.h"
 #include "nurbs/core/errors.h"
 #include "nurbs/core/memory.h"
 #include "tests/nurbs/core/surface_test_support.h"
@@ -145,6 +147,100 @@ TEST_F(SurfaceEval, HighestDegreeOfThePointArraysReproducesALinearNet) {
         EXPECT_NEAR(point.x, u, 1e-14);
         EXPECT_NEAR(point.y, 0.5, 1e-15);
     }
+}
+
+// Every pair of degrees, equal (which evaluation may treat on paths of their own) or not,
+// rational or not, planar or not, on knots with repeated values: the point is the tensor sum of
+// the basis functions' multiples of the control points, taken row by row, divided by its weight.
+TEST_F(SurfaceEval, PointsAreTheRowByRowSumOfTheBasisFunctionsAtEveryDegreePair) {
+    std::mt19937 rng(29);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const int degreePairs[][2] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {2, 3}, {3, 1}, {1, 5}};
+    for (const auto& degrees : degreePairs) {
+        const int p = degrees[0];
+        const int q = degrees[1];
+        auto knots = [&](int degree) {
+            std::vector<double> interior;
+            for (int k = 1; k <= 5; ++k) {
+                interior.insert(interior.end(), 1 + k % degree, (k + 0.5 * unit(rng)) / 6.0);
+            }
+            return clampedKnots(degree, interior);
+        };
+        const std::vector<double> U = knots(p);
+        const std::vector<double> V = knots(q);
+        for (const bool rational : {false, true}) {
+            for (const bool planar : {false, true}) {
+                TestSurface s(
+                    p, q, U, V,
+                    [&](int, int) {
+                        return PointRec{2 * unit(rng) - 1, 2 * unit(rng) - 1, 2 * unit(rng) - 1};
+                    },
+                    [&](int, int) { return rational ? 0.2 + 4.8 * unit(rng) : NONRATIONAL_MARK; },
+                    planar);
+                std::vector<double> us = U;
+                std::vector<double> vs = V;
+                for (int k = 0; k < 12; ++k) {
+                    us.push_back(unit(rng));
+                    vs.push_back(unit(rng));
+                }
+                for (size_t k = 0; k < us.size() && k < vs.size(); ++k) {
+                    for (const int16_t side : {SPAN_RIGHT, SPAN_LEFT}) {
+                        const double u = us[k];
+                        const double v = vs[vs.size() - 1 - k];
+                        SCOPED_TRACE(testing::Message()
+                                     << "p = " << p << ", q = " << q << ", rational " << rational
+                                     << ", planar " << planar << ", at " << u << ", " << v);
+                        std::vector<double> Nu(p + 1), Nv(q + 1);
+                        int32_t su = 0, sv = 0;
+                        ASSERT_EQ(N_kntalb(s.rec()->knotsU, p, u, side, Nu.data(), &su), 0);
+                        ASSERT_EQ(N_kntalb(s.rec()->knotsV, q, v, side, Nv.data(), &sv), 0);
+                        double A[4] = {0, 0, 0, 0};
+                        for (int i = 0; i <= p; ++i) {
+                            double B[4] = {0, 0, 0, 0};
+                            for (int j = 0; j <= q; ++j) {
+                                const WeightedPointRec& P = s.at(su - p + i, sv - q + j);
+                                B[0] += Nv[j] * P.x;
+                                B[1] += Nv[j] * P.y;
+                                B[2] += Nv[j] * (planar ? 0.0 : P.z);
+                                B[3] += Nv[j] * (rational ? P.w : 1.0);
+                            }
+                            for (int c = 0; c < 4; ++c) {
+                                A[c] += Nu[i] * B[c];
+                            }
+                        }
+                        PointRec point{kSentinel, kSentinel, kSentinel};
+                        ASSERT_EQ(N_surevn(s.rec(), u, v, side, side, &point), 0);
+                        EXPECT_EQ(point.x, rational ? A[0] / A[3] : A[0]);
+                        EXPECT_EQ(point.y, rational ? A[1] / A[3] : A[1]);
+                        EXPECT_EQ(point.z, rational ? A[2] / A[3] : A[2]);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A net that mixes marked and unmarked points (not a well-formed record): a marker met in the
+// sum makes the point so.
+TEST_F(SurfaceEval, AMarkerInTheSumMakesThePointSo) {
+    const std::vector<double> U = clampedKnots(1, {});
+    TestSurface s(
+        1, 1, U, U,
+        [](int i, int j) {
+            return PointRec{1.0 + i, 2.0 + j, 3.0 + i + j};
+        },
+        [](int, int) { return 2.0; });
+    s.at(1, 1).z = PLANAR_MARK;
+    PointRec point = evaluate(s.rec(), 0.5, 0.5);
+    EXPECT_DOUBLE_EQ(point.x, 1.5);
+    EXPECT_DOUBLE_EQ(point.y, 2.5);
+    EXPECT_EQ(point.z, 0.0);
+    s.at(0, 1).w = NONRATIONAL_MARK;
+    point = evaluate(s.rec(), 0.5, 0.5);
+    // Non-rational: the stored (weighted) coordinates are summed and not divided.
+    EXPECT_DOUBLE_EQ(point.x, 0.25 * (2 * 1 + 2 * 1 + 2 * 2 + 2 * 2));
+    EXPECT_DOUBLE_EQ(point.y, 0.25 * (2 * 2 + 2 * 3 + 2 * 2 + 2 * 3));
+    EXPECT_EQ(point.z, 0.0);
 }
 
 TEST_F(SurfaceEval, PointFailures) {
