@@ -327,11 +327,10 @@ TEST_F(ClosestPointSurface, NearestPointAtACornerIsFoundAndKept) {
     }
 }
 
-TEST_F(ClosestPointSurface, NearestPointOnACreaseIsFoundAndKept) {
-    // A roof: quadratic in u with a double knot at u = 0.5, where the control polygon has its
-    // corner, so the ridge u = 0.5 is a crease; the ridge bulges up along v. From high above, the
-    // nearest point lies on the ridge, where the distance grows away from it on both sides.
-    TestSurface roof(
+// A roof: quadratic in u with a double knot at u = 0.5, where the control polygon has its corner,
+// so the ridge u = 0.5 is a crease; the ridge bulges up along v.
+TestSurface makeRoof() {
+    return TestSurface(
         2, 2, {0, 0, 0, 0.5, 0.5, 1, 1, 1}, {0, 0, 0, 1, 1, 1},
         [](int i, int j) {
             const double x[5] = {-1, -0.5, 0, 0.5, 1};
@@ -339,6 +338,12 @@ TEST_F(ClosestPointSurface, NearestPointOnACreaseIsFoundAndKept) {
             return PointRec{x[i], 0.5 * j, z[i] + (j == 1 ? 0.4 : 0.0)};
         },
         nonRational);
+}
+
+TEST_F(ClosestPointSurface, NearestPointOnACreaseIsFoundAndKept) {
+    // From high above the roof the nearest point lies on the ridge, where the distance grows away
+    // from it on both sides.
+    TestSurface roof = makeRoof();
     const SurfaceRec* s = roof.rec();
     const PointRec P{0.05, 0.7, 2.5};
     const double sampled = sampledDistance(s, P);
@@ -358,6 +363,35 @@ TEST_F(ClosestPointSurface, NearestPointOnACreaseIsFoundAndKept) {
             const double slope = Su.x * (S.x - P.x) + Su.y * (S.y - P.y) + Su.z * (S.z - P.z);
             EXPECT_GT(side == SPAN_RIGHT ? slope : -slope, 0.1);
         }
+    }
+}
+
+TEST_F(ClosestPointSurface, CreasesTheDistanceFallsAcrossAreCrossed) {
+    // Beside the roof, the nearest point lies on the far face: from starts on the near face the
+    // iteration stops on the ridge, looks at it from the far side and goes on.
+    TestSurface roof = makeRoof();
+    const PointRec P{0.9, 0.4, 1.3};
+    const double sampled = sampledDistance(roof.rec(), P);
+    for (const auto& start : {std::pair{0.2, 0.3}, std::pair{0.45, 0.8}, std::pair{0.5, 0.5}}) {
+        const Result r = invert(roof.rec(), P, start.first, start.second);
+        EXPECT_EQ(r.status, 0) << start.first << " " << start.second;
+        EXPECT_GT(r.u, 0.5);
+        EXPECT_LT(r.u, 1.0);
+        EXPECT_LE(distance(r.S, P), sampled + 1e-12);
+    }
+    // The double knots of a rational circle join its quarters smoothly: the iteration passes them
+    // on its way round the cylinder.
+    const auto cylinder = makeCylinder();
+    const double angle = 200.0 * kPi / 180;
+    const PointRec Q{3 * std::cos(angle), 3 * std::sin(angle), 0.25};
+    for (const double u0 : {0.3, 1.0, 2.9}) {
+        const Result r = invert(cylinder->rec(), Q, u0, 0.8);
+        EXPECT_EQ(r.status, 0) << u0;
+        EXPECT_GT(r.u, 2.0);
+        EXPECT_LT(r.u, 3.0);
+        EXPECT_NEAR(r.v, 0.25, 1e-8);
+        EXPECT_NEAR(distance(r.S, Q), 2.0, 1e-10);
+        EXPECT_NEAR(std::hypot(r.S.x, r.S.y), 1.0, 1e-12);
     }
 }
 
