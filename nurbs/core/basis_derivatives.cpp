@@ -11,6 +11,7 @@
 #include "nurbs/core/float_guard.h"
 #include "nurbs/core/local_stack.h"
 #include "nurbs/core/memory.h"
+#include "nurbs/core/span_basis.h"
 #include "nurbs/core/tolerances.h"
 
 namespace {
@@ -50,16 +51,22 @@ using DirectionTable =
 
 int16_t directionTable(const KnotVectorRec* knots, int16_t p, double u, int16_t side, int32_t order,
                        DirectionTable& table, int32_t* span) {
-    if (N_kntfsp(knots, p, u, side, span) != kSuccess) {
-        return kFailure;
+    // The span search's failures, under its name; the caller has checked the parameter's range.
+    if (!vk::nurbs::KnotsHaveSpans(knots, p)) {
+        return fail(ERR_INPUT, "N_KNTFSP");
     }
+    if (side != SPAN_RIGHT && side != SPAN_LEFT) {
+        return fail(ERR_OPTION, "N_KNTFSP");
+    }
+    *span = vk::nurbs::FindSpan(knots->knots, knots->last, p, u, side);
     const int computed = std::min<int>(order, p);
     for (int k = computed + 1; k <= order; ++k) {
         std::fill(table[k].begin(), table[k].begin() + p + 1, 0.0);
     }
-    BasisDerivativeWork work;
-    BasisDerivativeRows(knots->knots, *span, p, u, computed, work.left, work.right, work.ndu,
-                        work.a, table, NeverRefuse{});
+    vk::nurbs::WithFixedDegree(p, [&](auto degree) {
+        vk::nurbs::BasisDerivativesOfDegree<decltype(degree)::value>(knots->knots, *span, p, u,
+                                                                     computed, table);
+    });
     return kSuccess;
 }
 

@@ -96,6 +96,10 @@ template <int P = 0, class Row, class Ndu, class A, class Ders, class Refuses>
 bool BasisDerivativeRows(const double* U, int32_t span, int degree, double u, int order, Row& left,
                          Row& right, Ndu& ndu, A& a, Ders& ders, Refuses refuses) {
     const int p = P > 0 ? P : degree;
+    // Orders never exceed the degree; saying so for a fixed degree bounds the unrolled loops.
+    if (P > 0 && order > P) {
+        order = P;
+    }
     ndu[0][0] = 1.0;
 #pragma GCC unroll 4
     for (int j = 1; j <= p; ++j) {
@@ -172,6 +176,19 @@ bool BasisDerivativeRows(const double* U, int32_t span, int degree, double u, in
 struct NeverRefuse {
     bool operator()(double, double) const { return false; }
 };
+
+// Rows 0..order (order <= p) of BasisDerivativeRows without a veto, in work arrays of its own
+// sized for the degree P (P = 0: any degree up to kMaxDerivativeDegree, read from p).
+template <int P, class Ders>
+inline void BasisDerivativesOfDegree(const double* U, int32_t span, int p, double u, int order,
+                                     Ders& ders) {
+    constexpr int kWidth = P > 0 ? P + 1 : kDerivativeTableWidth;
+    std::array<double, kWidth> left;
+    std::array<double, kWidth> right;
+    std::array<std::array<double, kWidth>, kWidth> ndu;
+    std::array<std::array<double, kWidth>, 2> a;
+    BasisDerivativeRows<P>(U, span, p, u, order, left, right, ndu, a, ders, NeverRefuse{});
+}
 
 }  // namespace vk::nurbs
 #endif

@@ -127,11 +127,7 @@ inline void derivativesOfDegree(const CurveRec* curve, double u, int16_t side, i
     for (int k = computed + 1; k <= d; ++k) {
         std::fill(basis[k].begin(), basis[k].begin() + p + 1, 0.0);
     }
-    std::array<double, kWidth> left;
-    std::array<double, kWidth> right;
-    std::array<std::array<double, kWidth>, kWidth> ndu;
-    std::array<std::array<double, kWidth>, 2> a;
-    BasisDerivativeRows<P>(U, span, p, u, computed, left, right, ndu, a, basis, NeverRefuse{});
+    vk::nurbs::BasisDerivativesOfDegree<P>(U, span, p, u, computed, basis);
 
     const WeightedPointRec* Q = curve->polygon->points + (span - p);
     if (Q[0].w != NONRATIONAL_MARK) {
