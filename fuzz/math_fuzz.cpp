@@ -296,6 +296,17 @@ void Matrices4(vkfuzz::Input& in, bool hostile) {
         return;
     // A camera looking along a direction not close to up: orthonormal columns, the last one
     // pointing from the target to the eye.
+    // The frame matrix: columns x, y, the unit vector of x cross y, and the origin.
+    const Pt origin = P(r);
+    const Unit fx(V(r)), fy(V(r));
+    const vKMatrix4 frame(origin, fx, fy);
+    const Unit fz(fx.Cross(fy));
+    for (int i = 0; i < 3; ++i) {
+        Expect(frame(i, 0) == fx[i] && frame(i, 1) == fy[i] && frame(i, 3) == origin[i]);
+        Expect(Near(frame(i, 2), fz[i], 1e-15));
+        Expect(frame(3, i) == 0.0);
+    }
+    Expect(frame(3, 3) == 1.0);
     const Vec back = eye - target;
     if (back.Length() > 1e-3 && up.Length() > 1e-3 &&
         up.Cross(back).Length() > 1e-3 * up.Length() * back.Length()) {

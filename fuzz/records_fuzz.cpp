@@ -682,6 +682,16 @@ void Conversions(vkfuzz::Input& in, Pools& pools) {
             Slot<SurfaceFuncRec>& weights = Pick(in, pools.surfaceFunctions);
             const bool numEmpty = U_issurn(&numerator.rec) != 0;
             const bool wEmpty = U_issfnn(&weights.rec) != 0;
+            // The net as it was: the numerator may be the surface itself.
+            std::vector<WeightedPointRec> saved;
+            const bool readable =
+                !U_issurn(&s.rec) && s.rec.net->lastU >= 0 && s.rec.net->lastV >= 0;
+            if (readable) {
+                for (int32_t i = 0; i <= s.rec.net->lastU; ++i)
+                    saved.insert(saved.end(), s.rec.net->rows[i],
+                                 s.rec.net->rows[i] + s.rec.net->lastV + 1);
+            }
+            const bool rational = readable && U_issurr(&s.rec);
             MaybeRefuseHeap(in);
             vkfuzz::Reset();
             const int16_t status = U_surnad(&s.rec, &numerator.rec, &weights.rec, stack);
@@ -691,6 +701,25 @@ void Conversions(vkfuzz::Input& in, Pools& pools) {
                 numerator.owner = stack;
             if (wEmpty && !U_issfnn(&weights.rec))
                 weights.owner = stack;
+            if (status == 0) {
+                // The numerator holds the stored coordinates, non-rational; the weight function
+                // the weights.
+                const NetRec& net = *numerator.rec.net;
+                Expect(readable &&
+                       static_cast<size_t>(net.lastU + 1) * (net.lastV + 1) == saved.size());
+                for (int32_t i = 0; i <= net.lastU; ++i) {
+                    for (int32_t j = 0; j <= net.lastV; ++j) {
+                        const WeightedPointRec& P =
+                            saved[static_cast<size_t>(i) * (net.lastV + 1) + j];
+                        const WeightedPointRec& N = net.rows[i][j];
+                        Expect(SameBytes(&N.x, &P.x, 3 * sizeof(double)) &&
+                               N.w == NONRATIONAL_MARK);
+                        if (rational)
+                            Expect(
+                                SameBytes(&weights.rec.values->rows[i][j], &P.w, sizeof(double)));
+                    }
+                }
+            }
             break;
         }
         case 11: {
