@@ -19,9 +19,6 @@ bool validSide(int16_t side) {
 // branches is cheaper than the last few unpredictable bisection steps.
 constexpr int32_t kCountedKnots = 8;
 
-// Steps the span search walks from its first guess before it bisects what is left.
-constexpr int kSpanWalkSteps = 2;
-
 using vk::nurbs::KnotBefore;
 
 // The span between low and high, given that U[low] lies before u and U[high] does not.
@@ -42,25 +39,31 @@ int32_t bisectSpan(const double* U, int32_t low, int32_t high, double u) {
     return low + count;
 }
 
-// Each walk stops inside the bracket: U[first] lies before u and U[last + 1] does not.
+// Knots counted around a guess that missed.
+constexpr int32_t kWindow = 8;
+
+// A guess that missed is usually off by a few spans: count the knots before u in a window around
+// it (no branches to mispredict), and bisect only when the span lies outside the window. U[first]
+// lies before u and U[last + 1] does not.
 template <bool Left>
 int32_t spanNearGuess(const double* U, int32_t first, int32_t last, int32_t i, double u) {
-    if (KnotBefore<Left>(U[i], u)) {
-        for (int step = 0; step < kSpanWalkSteps; ++step) {
-            if (!KnotBefore<Left>(U[i + 1], u)) {
-                return i;
+    if (last + 1 - first > kWindow) {
+        int32_t low = i - kWindow / 2 + 1;
+        low = low < first ? first : (low > last + 1 - kWindow ? last + 1 - kWindow : low);
+        const int32_t high = low + kWindow;
+        const bool lowBefore = KnotBefore<Left>(U[low], u);
+        const bool highBefore = KnotBefore<Left>(U[high], u);
+        if (lowBefore && !highBefore) {
+            int32_t count = 0;
+            for (int32_t k = 1; k < kWindow; ++k) {
+                count += KnotBefore<Left>(U[low + k], u) ? 1 : 0;
             }
-            ++i;
+            return low + count;
         }
-        return bisectSpan<Left>(U, i, last + 1, u);
+        return lowBefore ? bisectSpan<Left>(U, high, last + 1, u)
+                         : bisectSpan<Left>(U, first, low, u);
     }
-    for (int step = 0; step < kSpanWalkSteps; ++step) {
-        --i;
-        if (KnotBefore<Left>(U[i], u)) {
-            return i;
-        }
-    }
-    return bisectSpan<Left>(U, first, i, u);
+    return bisectSpan<Left>(U, first, last + 1, u);
 }
 
 int16_t fail(int32_t code, const char* name) {

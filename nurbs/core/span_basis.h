@@ -14,8 +14,9 @@
 
 namespace vk::nurbs {
 
-// The span of u for one side from a first guess, given U[first] before u and U[last + 1] not
-// (see KnotBefore): a short walk from the guess, then bisection of the bracket that is left.
+// The span of u for one side from a first guess that missed, given U[first] before u and
+// U[last + 1] not (see KnotBefore): a count of the knots before u in a window around the guess,
+// or bisection of the side the window does not reach.
 int32_t SpanNearGuess(const double* U, int32_t first, int32_t last, int32_t guess, double u,
                       int16_t side);
 
