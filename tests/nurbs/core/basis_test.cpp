@@ -235,6 +235,22 @@ TEST(KnotSpan, SearchAgreesWithTheDefinitionOnEveryKindOfKnotVector) {
     }
 }
 
+// Knots across the whole double range: the proportional first guess overflows (its quotient
+// is 0 or NaN) and the search still ends on the span of the definition.
+TEST(KnotSpan, SearchSurvivesAnOverflowingGuess) {
+    const double big = std::numeric_limits<double>::max();
+    const std::vector<double> U = {-big, -big, -0.5 * big, 0.0, 0.5 * big, big, big};
+    Knots knots(U);
+    for (const double u : {-big, -0.75 * big, -0.5 * big, -1.0, 0.0, 1e-300, 0.25 * big, 0.5 * big,
+                           0.9 * big, big}) {
+        for (const int16_t side : {int16_t{SPAN_RIGHT}, int16_t{SPAN_LEFT}}) {
+            int32_t span = -1;
+            ASSERT_EQ(N_kntfsp(&knots.rec, 1, u, side, &span), 0);
+            EXPECT_EQ(span, spanByDefinition(U, 1, u, side)) << "u = " << u << ", side " << side;
+        }
+    }
+}
+
 TEST(KnotSpan, NonEmptySpanCount) {
     Knots cubic(kCubic);
     Knots uniform(std::vector<double>{0, 1, 2, 3, 4, 5, 6, 7});
