@@ -112,6 +112,18 @@ inline int16_t pointOfDegree(const CurveRec* curve, double u, int16_t side, int 
     return kSuccess;
 }
 
+// Binomial coefficients C[k][i] of Leibniz's rule, up to the highest derivative order.
+constexpr auto kBinomial = [] {
+    std::array<std::array<double, kMaxDerivativeOrder + 1>, kMaxDerivativeOrder + 1> C{};
+    for (int k = 0; k <= kMaxDerivativeOrder; ++k) {
+        C[k][0] = 1.0;
+        for (int i = 1; i <= k; ++i) {
+            C[k][i] = C[k - 1][i - 1] + C[k - 1][i];
+        }
+    }
+    return C;
+}();
+
 // The derivatives of orders 0..d of a checked record at u in the domain, for degree P (P = 0:
 // the degree p read at run time) on a valid side.
 template <int P>
@@ -142,13 +154,7 @@ inline void derivativesOfDegree(const CurveRec* curve, double u, int16_t side, i
             }
             W[k] = sum;
         }
-        std::array<std::array<double, kMaxDerivativeOrder + 1>, kMaxDerivativeOrder + 1> C{};
-        for (int k = 0; k <= d; ++k) {
-            C[k][0] = 1.0;
-            for (int i = 1; i <= k; ++i) {
-                C[k][i] = C[k - 1][i - 1] + C[k - 1][i];
-            }
-        }
+        const auto& C = kBinomial;
         const double inverseWeight = 1.0 / W[0];
 #pragma GCC unroll 4
         for (int j = 0; j <= p; ++j) {
