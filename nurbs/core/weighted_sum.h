@@ -4,10 +4,6 @@
 #ifndef VK_NURBS_CORE_WEIGHTED_SUM_H
 #define VK_NURBS_CORE_WEIGHTED_SUM_H
 
-#include <stdint.h>
-
-#include <cstring>
-
 #include "nurbs/core/records.h"
 
 namespace vk::nurbs {
@@ -20,8 +16,8 @@ namespace vk::nurbs {
 class WeightedSum {
 public:
     void add(double s, const WeightedPointRec& P) {
-        const Pair xy = load(&P.x);
-        const Pair zw = load(&P.z);
+        const Pair xy = {P.x, P.y};
+        const Pair zw = {P.z, P.w};
         xy_ += s * xy;
         zw_ += s * zw;
         marks_ |= (zw == Pair{PLANAR_MARK, NONRATIONAL_MARK});
@@ -42,13 +38,8 @@ public:
 
 private:
     typedef double Pair __attribute__((vector_size(2 * sizeof(double))));
-    typedef int64_t Marks __attribute__((vector_size(2 * sizeof(int64_t))));
-
-    static Pair load(const double* first) {
-        Pair value;
-        std::memcpy(&value, first, sizeof value);
-        return value;
-    }
+    // Lane-wise comparisons give all bits set where equal, 0 elsewhere.
+    using Marks = decltype(Pair{} == Pair{});
 
     Pair xy_ = {0.0, 0.0};
     Pair zw_ = {0.0, 0.0};
