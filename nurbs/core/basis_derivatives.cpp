@@ -59,6 +59,9 @@ int16_t directionTable(const KnotVectorRec* knots, int16_t p, double u, int16_t 
         return fail(ERR_OPTION, "N_KNTFSP");
     }
     *span = vk::nurbs::FindSpan(knots->knots, knots->last, p, u, side);
+    if (!vk::nurbs::SpanHasLength(knots->knots, *span, p)) {
+        return fail(ERR_INPUT, "N_KNTFSP");
+    }
     const int computed = std::min<int>(order, p);
     for (int k = computed + 1; k <= order; ++k) {
         std::fill(table[k].begin(), table[k].begin() + p + 1, 0.0);

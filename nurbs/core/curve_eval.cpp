@@ -99,6 +99,9 @@ inline int16_t pointOfDegree(const CurveRec* curve, double u, int16_t side, int 
             return fail(ERR_OPTION, "N_KNTFSP");
         }
         span = FindSpan(U, m, degree, u, side);
+        if (!vk::nurbs::SpanHasLength(U, span, degree)) {
+            return fail(ERR_INPUT, "N_KNTALB");
+        }
         BasisOfDegree<P>(U, span, degree, u, basis.data());
     }
     const WeightedPointRec* Q = curve->polygon->points + (span - degree);
@@ -125,14 +128,18 @@ constexpr auto kBinomial = [] {
 }();
 
 // The derivatives of orders 0..d of a checked record at u in the domain, for degree P (P = 0:
-// the degree p read at run time) on a valid side.
+// the degree p read at run time) on a valid side. False, with nothing written, for a span of zero
+// length.
 template <int P>
-inline void derivativesOfDegree(const CurveRec* curve, double u, int16_t side, int degree,
+inline bool derivativesOfDegree(const CurveRec* curve, double u, int16_t side, int degree,
                                 int32_t d, PointRec* ders) {
     constexpr int kWidth = P > 0 ? P + 1 : kDerivativeTableWidth;
     const int p = P > 0 ? P : degree;
     const double* U = curve->knots->knots;
     const int32_t span = FindSpan(U, curve->knots->last, p, u, side);
+    if (!vk::nurbs::SpanHasLength(U, span, p)) {
+        return false;
+    }
 
     std::array<std::array<double, kWidth>, kMaxDerivativeOrder + 1> basis;
     const int computed = std::min(d, p);
@@ -183,6 +190,7 @@ inline void derivativesOfDegree(const CurveRec* curve, double u, int16_t side, i
         }
         ders[k] = sum;
     }
+    return true;
 }
 
 }  // namespace
@@ -241,10 +249,10 @@ extern "C" int16_t N_curder(const CurveRec* curve, double u, int16_t side, int32
     if (side != SPAN_RIGHT && side != SPAN_LEFT) {
         return fail(ERR_OPTION, "N_KNTFSP");
     }
-    vk::nurbs::WithFixedDegree(p, [&](auto degree) {
-        derivativesOfDegree<decltype(degree)::value>(curve, u, side, p, d, ders);
+    const bool done = vk::nurbs::WithFixedDegree(p, [&](auto degree) {
+        return derivativesOfDegree<decltype(degree)::value>(curve, u, side, p, d, ders);
     });
-    return kSuccess;
+    return done ? kSuccess : fail(ERR_INPUT, kName);
 }
 
 extern "C" int16_t N_currdr(const CurveRec* curve, double u, int16_t side, int32_t k,

@@ -150,6 +150,13 @@ inline bool KnotsHaveSpans(const KnotVectorRec* knots, int p) {
            knots->last >= 2 * p + 1;
 }
 
+// Only a knot vector that is not clamped can leave a parameter in a span of zero length (the
+// parameter then lies outside the domain); the basis schemes would divide by zero there, so every
+// evaluation refuses such a span.
+inline bool SpanHasLength(const double* U, int32_t span, int p) {
+    return p == 0 || U[span] < U[span + 1];
+}
+
 // The span of u and its non-zero basis functions as the library's basis routine gives them, for
 // a degree p <= kMaxBasisDegree and P as in BasisOfDegree (P = 0 serves every degree): status 0, or
 // 1 with the error recorded under the names that routine reports (its own, or the span search's for
@@ -184,9 +191,7 @@ inline int16_t SpanBasisOfDegree(const KnotVectorRec* knots, int p, double u, in
         return 1;
     }
     const int32_t s = FindSpan(U, m, degree, u, side);
-    // Only a knot vector that is not clamped can leave a parameter in a span of zero length (the
-    // parameter then lies outside the domain); the scheme would divide by zero there.
-    if (degree > 0 && !(U[s] < U[s + 1])) {
+    if (!SpanHasLength(U, s, degree)) {
         E_seterr(ERR_INPUT, "N_KNTALB");
         return 1;
     }

@@ -546,6 +546,48 @@ TEST(CurveEval, KnotsWithoutEntriesAreRefused) {
     EXPECT_EQ(P.x, -7);
 }
 
+// On a knot vector that is not clamped, a parameter before the domain can fall in a span of zero
+// length; the basis schemes would divide by zero there, so evaluation refuses it as the basis
+// routine does, at every degree path.
+TEST(CurveEval, ParametersInSpansOfZeroLengthAreRefused) {
+    struct Case {
+        int16_t p;
+        std::vector<double> knots;
+        size_t points;
+    };
+    const Case cases[] = {
+        {2, {0, 1, 1, 1, 2, 3, 3, 3}, 5},
+        {3, {0, 1, 1, 1, 1, 2, 3, 3, 3, 3}, 6},
+        {5, {0, 1, 1, 1, 1, 1, 1, 2, 3, 3, 3, 3, 3, 3}, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "degree " << c.p);
+        std::vector<PointRec> euclidean(c.points);
+        for (size_t i = 0; i < c.points; ++i) {
+            euclidean[i] = {double(i), double(i * i), 1.0};
+        }
+        Curve curve(c.p, c.knots, euclidean);
+        double basis[8];
+        int32_t span = -1;
+        E_clrerr();
+        ASSERT_EQ(N_kntalb(&curve.knotRecord, c.p, 0.5, SPAN_RIGHT, basis, &span), 1);
+        expectError(ERR_INPUT, "N_KNTALB");
+        PointRec P = {-7, -7, -7};
+        E_clrerr();
+        EXPECT_EQ(N_curevn(&curve.record, 0.5, SPAN_RIGHT, &P), 1);
+        expectError(ERR_INPUT, "N_KNTALB");
+        EXPECT_EQ(P.x, -7);
+        std::vector<PointRec> D(3, PointRec{-7, -7, -7});
+        E_clrerr();
+        EXPECT_EQ(N_curder(&curve.record, 0.5, SPAN_RIGHT, 2, D.data()), 1);
+        expectError(ERR_INPUT, "N_CURDER");
+        EXPECT_EQ(D[0].x, -7);
+        // Inside the domain the same curve evaluates.
+        EXPECT_EQ(N_curevn(&curve.record, 2.5, SPAN_RIGHT, &P), 0);
+        EXPECT_TRUE(std::isfinite(P.x));
+    }
+}
+
 // The homogeneous derivatives take their table from a local stack record: a refused request
 // fails the routine, and the record is closed on that path too.
 TEST(CurveEval, HomogeneousDerivativesReleaseTheirScratchOnFailure) {
