@@ -8,8 +8,9 @@
 
 namespace {
 
-constexpr int16_t kSuccess = 0;
-constexpr int16_t kFailure = 1;
+using vk::nurbs::Fail;
+using vk::nurbs::kFailure;
+using vk::nurbs::kSuccess;
 
 bool validSide(int16_t side) {
     return side == SPAN_RIGHT || side == SPAN_LEFT;
@@ -66,11 +67,6 @@ int32_t spanNearGuess(const double* U, int32_t first, int32_t last, int32_t i, d
     return bisectSpan<Left>(U, first, last + 1, u);
 }
 
-int16_t fail(int32_t code, const char* name) {
-    E_seterr(code, name);
-    return kFailure;
-}
-
 }  // namespace
 
 namespace vk::nurbs {
@@ -86,13 +82,13 @@ int32_t SpanNearGuess(const double* U, int32_t first, int32_t last, int32_t gues
 extern "C" int16_t N_kntfsp(const KnotVectorRec* knots, int16_t p, double u, int16_t side,
                             int32_t* span) {
     if (!vk::nurbs::KnotsHaveSpans(knots, p)) {
-        return fail(ERR_INPUT, "N_KNTFSP");
+        return Fail(ERR_INPUT, "N_KNTFSP");
     }
     if (E_parval(knots, u, "N_KNTFSP") != kSuccess) {
         return kFailure;
     }
     if (!validSide(side)) {
-        return fail(ERR_OPTION, "N_KNTFSP");
+        return Fail(ERR_OPTION, "N_KNTFSP");
     }
     *span = vk::nurbs::FindSpan(knots->knots, knots->last, p, u, side);
     return kSuccess;
@@ -146,7 +142,7 @@ extern "C" int16_t N_kntalb(const KnotVectorRec* knots, int16_t p, double u, int
                             double* basis, int32_t* span) {
     using vk::nurbs::SpanBasisOfDegree;
     if (p > vk::nurbs::kMaxBasisDegree) {
-        return fail(ERR_DEGREE, "N_KNTALB");
+        return Fail(ERR_DEGREE, "N_KNTALB");
     }
     return vk::nurbs::WithFixedDegree(p, [&](auto degree) {
         return SpanBasisOfDegree<decltype(degree)::value>(knots, p, u, side, basis, span);

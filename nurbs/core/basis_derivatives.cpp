@@ -24,13 +24,9 @@ using vk::nurbs::kMaxDerivativeOrder;
 using vk::nurbs::LocalStack;
 using vk::nurbs::NeverRefuse;
 
-constexpr int16_t kSuccess = 0;
-constexpr int16_t kFailure = 1;
-
-int16_t fail(int32_t code, const char* name) {
-    E_seterr(code, name);
-    return kFailure;
-}
+using vk::nurbs::Fail;
+using vk::nurbs::kFailure;
+using vk::nurbs::kSuccess;
 
 bool hasKnots(const KnotVectorRec* knots) {
     return knots != nullptr && knots->knots != nullptr && knots->last >= 0;
@@ -53,14 +49,14 @@ int16_t directionTable(const KnotVectorRec* knots, int16_t p, double u, int16_t 
                        DirectionTable& table, int32_t* span) {
     // The span search's failures, under its name; the caller has checked the parameter's range.
     if (!vk::nurbs::KnotsHaveSpans(knots, p)) {
-        return fail(ERR_INPUT, "N_KNTFSP");
+        return Fail(ERR_INPUT, "N_KNTFSP");
     }
     if (side != SPAN_RIGHT && side != SPAN_LEFT) {
-        return fail(ERR_OPTION, "N_KNTFSP");
+        return Fail(ERR_OPTION, "N_KNTFSP");
     }
     *span = vk::nurbs::FindSpan(knots->knots, knots->last, p, u, side);
     if (!vk::nurbs::SpanHasLength(knots->knots, *span, p)) {
-        return fail(ERR_INPUT, "N_KNTFSP");
+        return Fail(ERR_INPUT, "N_KNTFSP");
     }
     const int computed = std::min<int>(order, p);
     for (int k = computed + 1; k <= order; ++k) {
@@ -79,23 +75,23 @@ int16_t surfaceTables(const SurfaceRec* surface, double u, double v, int16_t sid
                       int32_t* span_u, int32_t* span_v, const char* name) {
     if (surface == nullptr || !hasKnots(surface->knotsU) || !hasKnots(surface->knotsV) ||
         T == nullptr || span_u == nullptr || span_v == nullptr) {
-        return fail(ERR_INPUT, name);
+        return Fail(ERR_INPUT, name);
     }
     const KnotVectorRec* knotsU = surface->knotsU;
     const KnotVectorRec* knotsV = surface->knotsV;
     // Written so that NaN falls outside.
     if (!(u >= knotsU->knots[0] && u <= knotsU->knots[knotsU->last] && v >= knotsV->knots[0] &&
           v <= knotsV->knots[knotsV->last])) {
-        return fail(ERR_PARAM, name);
+        return Fail(ERR_PARAM, name);
     }
     if (du > kMaxDerivativeOrder || dv > kMaxDerivativeOrder) {
-        return fail(ERR_DERIV_ORDER, name);
+        return Fail(ERR_DERIV_ORDER, name);
     }
     if (du < 0 || dv < 0) {
-        return fail(ERR_INPUT, name);
+        return Fail(ERR_INPUT, name);
     }
     if (surface->degreeU > kMaxDerivativeDegree || surface->degreeV > kMaxDerivativeDegree) {
-        return fail(ERR_DEGREE, name);
+        return Fail(ERR_DEGREE, name);
     }
     if (directionTable(knotsU, surface->degreeU, u, side_u, du, Nu, span_u) != kSuccess) {
         return kFailure;
@@ -122,12 +118,12 @@ extern "C" int16_t N_kntbad(const KnotVectorRec* knots, int32_t i, int16_t p, do
         return kFailure;
     }
     if (p < 0 || n < 0 || ders == nullptr) {
-        return fail(ERR_INPUT, kName);
+        return Fail(ERR_INPUT, kName);
     }
     const double* U = knots->knots;
     const int32_t m = knots->last;
     if (i < 0 || i > m - p - 1) {
-        return fail(ERR_INDEX, kName);
+        return Fail(ERR_INDEX, kName);
     }
     LocalStack local;
     double** Ni = S_getr2d(p, p, local.get());
@@ -136,7 +132,7 @@ extern "C" int16_t N_kntbad(const KnotVectorRec* knots, int32_t i, int16_t p, do
         return kFailure;
     }
     if (side != SPAN_RIGHT && side != SPAN_LEFT) {
-        return fail(ERR_OPTION, kName);
+        return Fail(ERR_OPTION, kName);
     }
 
     // Degree-0 functions. The end cases give the functions that reach an end of the domain their
@@ -212,7 +208,7 @@ extern "C" int16_t N_kntbad(const KnotVectorRec* knots, int32_t i, int16_t p, do
 extern "C" int16_t N_kntadb(const KnotVectorRec* knots, int16_t p, double u, int16_t side,
                             int32_t n, double** ders, int32_t* span) {
     if (n < 0 || ders == nullptr || span == nullptr) {
-        return fail(ERR_INPUT, "N_KNTADB");
+        return Fail(ERR_INPUT, "N_KNTADB");
     }
     if (N_kntfsp(knots, p, u, side, span) != kSuccess) {
         return kFailure;
@@ -233,7 +229,7 @@ extern "C" int16_t N_kntadb(const KnotVectorRec* knots, int16_t p, double u, int
     };
     if (!BasisDerivativeRows(knots->knots, *span, p, u, std::min<int32_t>(n, p), left, right, ndu,
                              a, ders, refuses)) {
-        return fail(ERR_DIVISION, "N_KNTADB");
+        return Fail(ERR_DIVISION, "N_KNTADB");
     }
     return kSuccess;
 }
@@ -243,7 +239,7 @@ extern "C" int16_t N_kntadb0(const KnotVectorRec* knots, int16_t p, double u, in
                              double** ndu, double** a) {
     if (n < 0 || ders == nullptr || span == nullptr || left == nullptr || right == nullptr ||
         ndu == nullptr || a == nullptr) {
-        return fail(ERR_INPUT, "N_KNTADB0");
+        return Fail(ERR_INPUT, "N_KNTADB0");
     }
     if (N_kntfsp(knots, p, u, side, span) != kSuccess) {
         return kFailure;
@@ -297,7 +293,7 @@ extern "C" int16_t N_kntasd(const SurfaceRec* surface, double u, double v, int16
     // The active points reach index span + (0..degree) - degree, at most m - p - 1 in u.
     if (net == nullptr || net->rows == nullptr || surface->knotsU->last - p - 1 > net->lastU ||
         surface->knotsV->last - q - 1 > net->lastV) {
-        return fail(ERR_INPUT, kName);
+        return Fail(ERR_INPUT, kName);
     }
     const int32_t firstU = *span_u - p;
     const int32_t firstV = *span_v - q;

@@ -21,32 +21,28 @@ using vk::nurbs::kMaxElevatedDegree;
 using vk::nurbs::kMaxReclenDepth;
 using vk::nurbs::LocalStack;
 
-constexpr int16_t kSuccess = 0;
-constexpr int16_t kFailure = 1;
+using vk::nurbs::Fail;
+using vk::nurbs::kFailure;
+using vk::nurbs::kSuccess;
 constexpr WeightedPointRec kZeroPoint = {0.0, 0.0, 0.0, 0.0};
 
 // How deep the present length computation has halved; reset by every B_reclen call.
 int32_t reclenDepth = 0;
 
-int16_t fail(int32_t code, const char* name) {
-    E_seterr(code, name);
-    return kFailure;
-}
-
 // Degrees p and q of a product (or p and t of an elevation) that the matrix can serve.
 int16_t checkDegrees(int p, int q, const char* name) {
     if (p < 0 || q < 0) {
-        return fail(ERR_INPUT, name);
+        return Fail(ERR_INPUT, name);
     }
     if (p + q > kMaxElevatedDegree) {
-        return fail(ERR_DEGREE, name);
+        return Fail(ERR_DEGREE, name);
     }
     return kSuccess;
 }
 
 int16_t buildMatrix(int16_t p, int16_t q, MatrixRec* M, const char* name, MemStackRec* stack) {
     if (M == nullptr) {
-        return fail(ERR_INPUT, name);
+        return Fail(ERR_INPUT, name);
     }
     if (checkDegrees(p, q, name) != kSuccess) {
         return kFailure;
@@ -104,11 +100,11 @@ public:
     // Makes the matrix of degrees p and q readable; the build reports under buildName.
     int16_t prepare(int16_t p, int16_t q, const char* buildName) {
         if (M_ == nullptr) {
-            return fail(ERR_INPUT, name_);
+            return Fail(ERR_INPUT, name_);
         }
         if (M_isrman(M_) == 0) {
             const bool shaped = M_->type == MAT_FULL && M_->lastRow == p + q && M_->lastCol == p;
-            return shaped ? kSuccess : fail(ERR_INPUT, name_);
+            return shaped ? kSuccess : Fail(ERR_INPUT, name_);
         }
         // The stack record is opened only here: a made matrix, the common case, costs nothing.
         local_.emplace();
@@ -129,7 +125,7 @@ int16_t checkCall(int p, int q, int32_t start, int32_t end, const char* name) {
         return kFailure;
     }
     if (start < 0 || end > p + q || end < start) {
-        return fail(ERR_INPUT, name);
+        return Fail(ERR_INPUT, name);
     }
     return kSuccess;
 }
@@ -229,10 +225,10 @@ extern "C" int16_t B_sdegel(WeightedPointRec** net, int16_t p, int16_t t, Matrix
         return kFailure;
     }
     if (direction != STRIP_IN_U && direction != STRIP_IN_V) {
-        return fail(ERR_OPTION, kName);
+        return Fail(ERR_OPTION, kName);
     }
     if (index < 0) {
-        return fail(ERR_INPUT, kName);
+        return Fail(ERR_INPUT, kName);
     }
     CallMatrix matrix(M, kName);
     if (matrix.prepare(p, t, "B_CDEMAT") != kSuccess) {
@@ -254,10 +250,10 @@ extern "C" int16_t B_csplit(const WeightedPointRec* P, int16_t n, double x, Weig
                             WeightedPointRec* right) {
     static const char* const kName = "B_CSPLIT";
     if (!(x >= 0.0 && x <= 1.0)) {
-        return fail(ERR_PARAM, kName);
+        return Fail(ERR_PARAM, kName);
     }
     if (n < 0) {
-        return fail(ERR_INPUT, kName);
+        return Fail(ERR_INPUT, kName);
     }
     // The copies are ordered so that an output that is P itself still reads P intact.
     if (x == 0.0) {
@@ -295,7 +291,7 @@ extern "C" int16_t B_csplit(const WeightedPointRec* P, int16_t n, double x, Weig
 extern "C" int16_t B_reclen(const WeightedPointRec* P, int16_t n, double* tol, double* sum) {
     reclenDepth = 0;
     if (n < 0) {
-        return fail(ERR_INPUT, "B_RECLEN");
+        return Fail(ERR_INPUT, "B_RECLEN");
     }
     return vk::nurbs::B_reclen_step(P, n, tol, sum);
 }

@@ -11,11 +11,7 @@ using vk::nurbs::Elements;
 
 constexpr int16_t kPass = 0;
 constexpr int16_t kFail = 1;
-
-int16_t Fail(int32_t code, const char* name) {
-    E_seterr(code, name);
-    return kFail;
-}
+using vk::nurbs::Fail;
 
 // The pieces of E_kntdef, on U[0..m] with m >= 0 and p >= 0.
 bool ClampedOfDegree(const double* U, int32_t m, int32_t p) {

@@ -31,14 +31,10 @@ using vk::nurbs::kMaxDerivativeOrder;
 using vk::nurbs::LocalStack;
 using vk::nurbs::NeverRefuse;
 
-constexpr int16_t kSuccess = 0;
-constexpr int16_t kFailure = 1;
+using vk::nurbs::Fail;
+using vk::nurbs::kFailure;
+using vk::nurbs::kSuccess;
 constexpr int32_t kFrameOrder = 2;
-
-int16_t fail(int32_t code, const char* name) {
-    E_seterr(code, name);
-    return kFailure;
-}
 
 // A record with a polygon and a knot vector to read.
 bool readable(const CurveRec* curve) {
@@ -51,13 +47,13 @@ bool readable(const CurveRec* curve) {
 inline int16_t checkShape(const CurveRec* curve, int maxDegree, const char* name) {
     const int p = curve->degree;
     if (p < 0) {
-        return fail(ERR_INPUT, name);
+        return Fail(ERR_INPUT, name);
     }
     if (p > maxDegree) {
-        return fail(ERR_DEGREE, name);
+        return Fail(ERR_DEGREE, name);
     }
     if (curve->knots->last - p - 1 > curve->polygon->last) {
-        return fail(ERR_INPUT, name);
+        return Fail(ERR_INPUT, name);
     }
     return kSuccess;
 }
@@ -96,11 +92,11 @@ inline int16_t pointOfDegree(const CurveRec* curve, double u, int16_t side, int 
         span = atStart ? degree : m - degree - 1;
     } else {
         if (side != SPAN_RIGHT && side != SPAN_LEFT) {
-            return fail(ERR_OPTION, "N_KNTFSP");
+            return Fail(ERR_OPTION, "N_KNTFSP");
         }
         span = FindSpan(U, m, degree, u, side);
         if (!vk::nurbs::SpanHasLength(U, span, degree)) {
-            return fail(ERR_INPUT, "N_KNTALB");
+            return Fail(ERR_INPUT, "N_KNTALB");
         }
         BasisOfDegree<P>(U, span, degree, u, basis.data());
     }
@@ -198,17 +194,17 @@ inline bool derivativesOfDegree(const CurveRec* curve, double u, int16_t side, i
 extern "C" int16_t N_curevn(const CurveRec* curve, double u, int16_t side, PointRec* point) {
     static const char* const kName = "N_CUREVN";
     if (!readable(curve)) {
-        return fail(ERR_INPUT, kName);
+        return Fail(ERR_INPUT, kName);
     }
     const double* U = curve->knots->knots;
     const int32_t m = curve->knots->last;
     // The tests of E_parval, inline on this path; the range test is written so that NaN falls
     // outside.
     if (m < 0) {
-        return fail(ERR_INPUT, kName);
+        return Fail(ERR_INPUT, kName);
     }
     if (!(u >= U[0] && u <= U[m])) {
-        return fail(ERR_PARAM, kName);
+        return Fail(ERR_PARAM, kName);
     }
     if (checkShape(curve, kMaxBasisDegree, kName) != kSuccess) {
         return kFailure;
@@ -216,7 +212,7 @@ extern "C" int16_t N_curevn(const CurveRec* curve, double u, int16_t side, Point
     const int p = curve->degree;
     // The failures of the basis functions, under the names their routines report.
     if (m < 2 * p + 1) {
-        return fail(ERR_INPUT, "N_KNTALB");
+        return Fail(ERR_INPUT, "N_KNTALB");
     }
     return vk::nurbs::WithFixedDegree(p, [&](auto degree) {
         return pointOfDegree<decltype(degree)::value>(curve, u, side, p, point);
@@ -227,16 +223,16 @@ extern "C" int16_t N_curder(const CurveRec* curve, double u, int16_t side, int32
                             PointRec* ders) {
     static const char* const kName = "N_CURDER";
     if (!readable(curve)) {
-        return fail(ERR_INPUT, kName);
+        return Fail(ERR_INPUT, kName);
     }
     if (E_parval(curve->knots, u, kName) != kSuccess) {
         return kFailure;
     }
     if (d > kMaxDerivativeOrder) {
-        return fail(ERR_DERIV_ORDER, kName);
+        return Fail(ERR_DERIV_ORDER, kName);
     }
     if (d < 0 || ders == nullptr) {
-        return fail(ERR_INPUT, kName);
+        return Fail(ERR_INPUT, kName);
     }
     if (checkShape(curve, kMaxDerivativeDegree, kName) != kSuccess) {
         return kFailure;
@@ -244,29 +240,29 @@ extern "C" int16_t N_curder(const CurveRec* curve, double u, int16_t side, int32
     const int p = curve->degree;
     // The failures of the span search, under the name it reports.
     if (curve->knots->last < 2 * p + 1) {
-        return fail(ERR_INPUT, "N_KNTFSP");
+        return Fail(ERR_INPUT, "N_KNTFSP");
     }
     if (side != SPAN_RIGHT && side != SPAN_LEFT) {
-        return fail(ERR_OPTION, "N_KNTFSP");
+        return Fail(ERR_OPTION, "N_KNTFSP");
     }
     const bool done = vk::nurbs::WithFixedDegree(p, [&](auto degree) {
         return derivativesOfDegree<decltype(degree)::value>(curve, u, side, p, d, ders);
     });
-    return done ? kSuccess : fail(ERR_INPUT, kName);
+    return done ? kSuccess : Fail(ERR_INPUT, kName);
 }
 
 extern "C" int16_t N_currdr(const CurveRec* curve, double u, int16_t side, int32_t k,
                             WeightedPointRec* ders) {
     static const char* const kName = "N_CURRDR";
     if (!readable(curve)) {
-        return fail(ERR_INPUT, kName);
+        return Fail(ERR_INPUT, kName);
     }
     LocalStack local;
     if (E_parval(curve->knots, u, kName) != kSuccess) {
         return kFailure;
     }
     if (k < 0 || ders == nullptr) {
-        return fail(ERR_INPUT, kName);
+        return Fail(ERR_INPUT, kName);
     }
     // The table grows with the degree, so any degree the record can hold is served.
     if (checkShape(curve, INT16_MAX, kName) != kSuccess) {
@@ -294,10 +290,10 @@ extern "C" int16_t N_currdr(const CurveRec* curve, double u, int16_t side, int32
 extern "C" int16_t N_curfre(const CurveRec* curve, double u, int16_t side, PointRec* point,
                             PointRec* tangent, PointRec* normal, PointRec* binormal) {
     if (curve == nullptr) {
-        return fail(ERR_INPUT, "N_CURFRE");
+        return Fail(ERR_INPUT, "N_CURFRE");
     }
     if (curve->degree <= 1) {
-        return fail(ERR_DEGREE, "N_CURFRE");
+        return Fail(ERR_DEGREE, "N_CURFRE");
     }
     std::array<PointRec, kFrameOrder + 1> D;
     if (N_curder(curve, u, side, kFrameOrder, D.data()) != kSuccess) {
@@ -331,7 +327,7 @@ extern "C" int16_t N_curcrv(const CurveRec* curve, double u, int16_t side, doubl
     const double speed = length(D[1]);
     const double denominator = speed * speed * speed;
     if (M_chkfop(numerator, denominator, FOP_DIVIDE) != FOP_SAFE) {
-        return fail(ERR_DIVISION, "N_CURCRV");
+        return Fail(ERR_DIVISION, "N_CURCRV");
     }
     const double kappa = numerator / denominator;
     *curvature = kappa;
@@ -341,7 +337,7 @@ extern "C" int16_t N_curcrv(const CurveRec* curve, double u, int16_t side, doubl
         return G_vecnor(D[1], tangent, &len);
     }
     if (M_chkfop(1.0, kappa, FOP_DIVIDE) != FOP_SAFE) {
-        return fail(ERR_DIVISION, "N_CURCRV");
+        return Fail(ERR_DIVISION, "N_CURCRV");
     }
     PointRec normal;
     if (N_curfre(curve, u, side, point, tangent, &normal, binormal) != kSuccess) {

@@ -12,13 +12,9 @@
 
 namespace {
 
-constexpr int16_t kSuccess = 0;
-constexpr int16_t kFailure = 1;
-
-int16_t Fail(int32_t code, const char* name) {
-    E_seterr(code, name);
-    return kFailure;
-}
+using vk::nurbs::Fail;
+using vk::nurbs::kFailure;
+using vk::nurbs::kSuccess;
 
 bool HasPoints(const CurveRec* curve) {
     return curve != nullptr && curve->polygon != nullptr && curve->polygon->points != nullptr &&

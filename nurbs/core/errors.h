@@ -42,6 +42,14 @@ namespace vk::nurbs {
 // Read access for the library's own tests and tools; not exported.
 int32_t LastErrorCode();
 const char* LastErrorName();
+
+// The routine library's statuses, and the tail of every failing path: record, then return 1.
+constexpr int16_t kSuccess = 0;
+constexpr int16_t kFailure = 1;
+inline int16_t Fail(int32_t code, const char* name) {
+    E_seterr(code, name);
+    return kFailure;
+}
 }  // namespace vk::nurbs
 #endif
 

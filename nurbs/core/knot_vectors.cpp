@@ -16,16 +16,12 @@ namespace {
 
 using vk::nurbs::kZeroLength;
 
-constexpr int16_t kSuccess = 0;
-constexpr int16_t kFailure = 1;
+using vk::nurbs::Fail;
+using vk::nurbs::kFailure;
+using vk::nurbs::kSuccess;
 
 // Knots closer than this are one knot in the snapping merge.
 constexpr double kSnapTolerance = 1e-8;
-
-int16_t Fail(int32_t code, const char* name) {
-    E_seterr(code, name);
-    return kFailure;
-}
 
 // A knot array to read whose end runs of p + 1 knots leave the interior between them in bounds.
 bool ClampedShape(const KnotVectorRec* knots, int p) {

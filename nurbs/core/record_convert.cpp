@@ -18,15 +18,11 @@ namespace {
 using vk::nurbs::kPointTolerance;
 using vk::nurbs::kZeroLength;
 
-constexpr int16_t kSuccess = 0;
-constexpr int16_t kFailure = 1;
+using vk::nurbs::Fail;
+using vk::nurbs::kFailure;
+using vk::nurbs::kSuccess;
 // Stored weights closer than this count as equal.
 constexpr double kEqualWeights = 0.001;
-
-int16_t fail(int32_t code, const char* name) {
-    E_seterr(code, name);
-    return kFailure;
-}
 
 bool readable(const CurveRec* curve) {
     return curve != nullptr && !U_iscurn(curve) && curve->polygon->points != nullptr &&
@@ -196,11 +192,11 @@ extern "C" int16_t U_curnad(CurveRec* curve, CurveRec* numerator, CurveFuncRec* 
                             MemStackRec* stack) {
     static const char* const kName = "U_CURNAD";
     if (!readable(curve) || numerator == nullptr) {
-        return fail(ERR_INPUT, kName);
+        return Fail(ERR_INPUT, kName);
     }
     const bool rational = U_iscurr(curve);
     if (rational && weights == nullptr) {
-        return fail(ERR_INPUT, kName);
+        return Fail(ERR_INPUT, kName);
     }
     // Sizes and arrays are read first: the numerator may be the curve itself.
     const int32_t n = curve->polygon->last;
@@ -233,14 +229,14 @@ extern "C" int16_t U_nadcur(const CurveRec* numerator, const CurveFuncRec* weigh
                             MemStackRec* stack) {
     static const char* const kName = "U_NADCUR";
     if (!readable(numerator) || curve == nullptr) {
-        return fail(ERR_INPUT, kName);
+        return Fail(ERR_INPUT, kName);
     }
     const int32_t n = numerator->polygon->last;
     const int16_t p = numerator->degree;
     const int32_t m = numerator->knots->last;
     if (weights != nullptr && (!readable(weights) || weights->values->last != n ||
                                weights->knots->last != m || weights->degree != p)) {
-        return fail(ERR_INPUT, kName);
+        return Fail(ERR_INPUT, kName);
     }
     const WeightedPointRec* points = numerator->polygon->points;
     const double* knots = numerator->knots->knots;
@@ -261,11 +257,11 @@ extern "C" int16_t U_surnad(SurfaceRec* surface, SurfaceRec* numerator, SurfaceF
                             MemStackRec* stack) {
     static const char* const kName = "U_SURNAD";
     if (!readable(surface) || numerator == nullptr) {
-        return fail(ERR_INPUT, kName);
+        return Fail(ERR_INPUT, kName);
     }
     const bool rational = U_issurr(surface);
     if (rational && weights == nullptr) {
-        return fail(ERR_INPUT, kName);
+        return Fail(ERR_INPUT, kName);
     }
     const int32_t n = surface->net->lastU;
     const int32_t m = surface->net->lastV;
@@ -330,7 +326,7 @@ extern "C" void U_surkts(SurfaceRec* surface, const RectangleRec* rectangle, int
 
 extern "C" int16_t U_curcmp(CurveRec* curve, MemStackRec* stack) {
     if (!readable(curve)) {
-        return fail(ERR_INPUT, "U_CURCMP");
+        return Fail(ERR_INPUT, "U_CURCMP");
     }
     const int32_t n = curve->polygon->last;
     const int32_t m = curve->knots->last;
@@ -355,7 +351,7 @@ extern "C" int16_t U_curcmp(CurveRec* curve, MemStackRec* stack) {
 
 extern "C" int16_t U_cfncmp(CurveFuncRec* function, MemStackRec* stack) {
     if (!readable(function)) {
-        return fail(ERR_INPUT, "U_CFNCMP");
+        return Fail(ERR_INPUT, "U_CFNCMP");
     }
     const int32_t n = function->values->last;
     const int32_t m = function->knots->last;
@@ -380,7 +376,7 @@ extern "C" int16_t U_cfncmp(CurveFuncRec* function, MemStackRec* stack) {
 
 extern "C" int16_t U_surcmp(SurfaceRec* surface, MemStackRec* stack) {
     if (!readable(surface)) {
-        return fail(ERR_INPUT, "U_SURCMP");
+        return Fail(ERR_INPUT, "U_SURCMP");
     }
     const int32_t n = surface->net->lastU;
     const int32_t m = surface->net->lastV;
@@ -509,14 +505,14 @@ extern "C" int16_t U_mapcpl(const CurveRec* curve, int32_t a, int32_t b, PointLi
                             MemStackRec* stack) {
     static const char* const kName = "U_MAPCPL";
     if (curve == nullptr || curve->polygon == nullptr || list == nullptr) {
-        return fail(ERR_INPUT, kName);
+        return Fail(ERR_INPUT, kName);
     }
     // The range is tested first, so that a polygon without points is an index error.
     if (b < a || a < 0 || b > curve->polygon->last) {
-        return fail(ERR_INDEX, kName);
+        return Fail(ERR_INDEX, kName);
     }
     if (curve->polygon->points == nullptr) {
-        return fail(ERR_INPUT, kName);
+        return Fail(ERR_INPUT, kName);
     }
     PointRec* points = S_getp1d(b - a, stack);
     if (points == nullptr) {
@@ -535,11 +531,11 @@ extern "C" int16_t U_mapcnt(const SurfaceRec* surface, int32_t ua, int32_t ub, i
                             int32_t vb, PointNetRec* net, MemStackRec* stack) {
     static const char* const kName = "U_MAPCNT";
     if (!readable(surface) || net == nullptr) {
-        return fail(ERR_INPUT, kName);
+        return Fail(ERR_INPUT, kName);
     }
     if (ub < ua || ua < 0 || ub > surface->net->lastU || vb < va || va < 0 ||
         vb > surface->net->lastV) {
-        return fail(ERR_INDEX, kName);
+        return Fail(ERR_INDEX, kName);
     }
     PointRec** rows = S_getp2d(ub - ua, vb - va, stack);
     if (rows == nullptr) {

@@ -17,13 +17,9 @@ namespace {
 using vk::nurbs::BASIS_MAX_ITERATIONS;
 using vk::nurbs::BASIS_MAX_SCAN_STEPS;
 
-constexpr int16_t kSuccess = 0;
-constexpr int16_t kFailure = 1;
-
-int16_t Fail(int32_t code, const char* name) {
-    E_seterr(code, name);
-    return kFailure;
-}
+using vk::nurbs::Fail;
+using vk::nurbs::kFailure;
+using vk::nurbs::kSuccess;
 
 bool ValidIndex(const KnotVectorRec* knots, int32_t i, int p) {
     return i >= 0 && i <= knots->last - p - 1;

@@ -25,17 +25,13 @@ using vk::nurbs::kMaxBasisDegree;
 using vk::nurbs::kMaxDerivativeDegree;
 using vk::nurbs::kMaxDerivativeOrder;
 
-constexpr int16_t kSuccess = 0;
-constexpr int16_t kFailure = 1;
+using vk::nurbs::Fail;
+using vk::nurbs::kFailure;
+using vk::nurbs::kSuccess;
 
 // A tangent shorter than this (the point-coincidence tolerance scaled down by 1000) has no
 // direction to normalise.
 constexpr double kTangentTolerance = vk::nurbs::kPointTolerance * 0.001;
-
-int16_t fail(int32_t code, const char* name) {
-    E_seterr(code, name);
-    return kFailure;
-}
 
 // Accumulation of s*P into acc with the marker rule of control-point sums: a planar or
 // non-rational term makes the sum so. Inline here because it sits in the innermost loop of
@@ -114,11 +110,11 @@ bool parametersInRange(const SurfaceRec* surface, double u, double v) {
 bool failsDerivativeArguments(const SurfaceRec* surface, bool haveTable, int32_t du, int32_t dv,
                               const char* name) {
     if (!haveTable || du < 0 || dv < 0 || !vk::nurbs::SurfaceIsReadable(surface)) {
-        fail(ERR_INPUT, name);
+        Fail(ERR_INPUT, name);
         return true;
     }
     if (surface->degreeU > kMaxDerivativeDegree || surface->degreeV > kMaxDerivativeDegree) {
-        fail(ERR_DEGREE, name);
+        Fail(ERR_DEGREE, name);
         return true;
     }
     return false;
@@ -127,7 +123,7 @@ bool failsDerivativeArguments(const SurfaceRec* surface, bool haveTable, int32_t
 // Orders above the product tables' limit fail as the table routines report them (the parameters
 // first, then the orders), but before any table is sized for them.
 int16_t failOrders(const SurfaceRec* surface, double u, double v, const char* tableName) {
-    return fail(parametersInRange(surface, u, v) ? ERR_DERIV_ORDER : ERR_PARAM, tableName);
+    return Fail(parametersInRange(surface, u, v) ? ERR_DERIV_ORDER : ERR_PARAM, tableName);
 }
 
 // ---- The scratch table of N_surder --------------------------------------------------------
@@ -250,12 +246,12 @@ extern "C" {
 int16_t N_surevn(const SurfaceRec* surface, double u, double v, int16_t side_u, int16_t side_v,
                  PointRec* point) {
     if (point == nullptr || !vk::nurbs::SurfaceIsReadable(surface)) {
-        return fail(ERR_INPUT, "N_SUREVN");
+        return Fail(ERR_INPUT, "N_SUREVN");
     }
     const int p = surface->degreeU;
     const int q = surface->degreeV;
     if (p > kMaxBasisDegree || q > kMaxBasisDegree) {
-        return fail(ERR_DEGREE, "N_SUREVN");
+        return Fail(ERR_DEGREE, "N_SUREVN");
     }
     // The unrolled paths serve equal degrees.
     return vk::nurbs::WithFixedDegree(p == q ? p : 0, [&](auto degree) {
@@ -282,7 +278,7 @@ int16_t N_surder(const SurfaceRec* surface, double u, double v, int16_t side_u, 
         N_surder_alloc(du, dv, p, q);
     }
     if (N_surder_fits(du, dv, p, q) != 0) {
-        return fail(ERR_MEMORY, "N_SURDER");
+        return Fail(ERR_MEMORY, "N_SURDER");
     }
     double**** T = layOutScratch(du, dv, p, q);
 
@@ -385,7 +381,7 @@ int16_t N_surnor1(const SurfaceRec* surface, double u, double v, int16_t side_u,
                   PointRec** scratch) {
     if (point == nullptr || tu == nullptr || tv == nullptr || normal == nullptr ||
         scratch == nullptr || !vk::nurbs::SurfaceIsReadable(surface)) {
-        return fail(ERR_INPUT, "N_SURNOR");
+        return Fail(ERR_INPUT, "N_SURNOR");
     }
     if (E_parval(surface->knotsU, u, "N_SURNOR") != kSuccess ||
         E_parval(surface->knotsV, v, "N_SURNOR") != kSuccess) {
@@ -399,20 +395,20 @@ int16_t N_surnor1(const SurfaceRec* surface, double u, double v, int16_t side_u,
     *tv = scratch[0][1];
     double length = 0.0;
     if (G_vecmag(*tu, &length) <= kTangentTolerance) {
-        return fail(ERR_DEGENERATE, "N_SURNOR");
+        return Fail(ERR_DEGENERATE, "N_SURNOR");
     }
     if (G_vecnip(tu) != kSuccess) {
         return kFailure;
     }
     if (G_vecmag(*tv, &length) <= kTangentTolerance) {
-        return fail(ERR_DEGENERATE, "N_SURNOR");
+        return Fail(ERR_DEGENERATE, "N_SURNOR");
     }
     if (G_vecnip(tv) != kSuccess) {
         return kFailure;
     }
     G_veccro(*tu, *tv, normal);
     if (G_vecmag(*normal, &length) <= vk::nurbs::kZeroLength) {
-        return fail(ERR_DEGENERATE, "N_SURNOR");
+        return Fail(ERR_DEGENERATE, "N_SURNOR");
     }
     return G_vecnip(normal);
 }

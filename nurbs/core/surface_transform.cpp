@@ -19,13 +19,9 @@ namespace {
 
 using vk::nurbs::LocalStack;
 
-constexpr int16_t kSuccess = 0;
-constexpr int16_t kFailure = 1;
-
-int16_t fail(int32_t code, const char* name) {
-    E_seterr(code, name);
-    return kFailure;
-}
+using vk::nurbs::Fail;
+using vk::nurbs::kFailure;
+using vk::nurbs::kSuccess;
 
 // A net with rows to read and sizes that are not negative.
 bool netReadable(const SurfaceRec* surface) {
@@ -83,7 +79,7 @@ double distanceFromOrigin(const WeightedPointRec& P) {
 extern "C" int16_t N_surrev(SurfaceRec* surface, int16_t dir, SurfaceRec* out, MemStackRec* stack) {
     static const char* const kName = "N_SURREV";
     if (!surfaceReadable(surface) || out == nullptr) {
-        return fail(ERR_INPUT, kName);
+        return Fail(ERR_INPUT, kName);
     }
     int32_t n = 0;
     int32_t m = 0;
@@ -102,7 +98,7 @@ extern "C" int16_t N_surrev(SurfaceRec* surface, int16_t dir, SurfaceRec* out, M
         return kFailure;
     }
     if (dir != REVERSE_IN_U && dir != REVERSE_IN_V) {
-        return fail(ERR_OPTION, kName);
+        return Fail(ERR_OPTION, kName);
     }
     WeightedPointRec** target = out->net->rows;
     if (dir == REVERSE_IN_U) {
@@ -138,7 +134,7 @@ extern "C" int16_t N_surrev(SurfaceRec* surface, int16_t dir, SurfaceRec* out, M
 extern "C" int16_t N_surrot(SurfaceRec* surface, PointRec* axisPoint, PointRec* axisDirection,
                             double angle) {
     if (!netReadable(surface) || axisPoint == nullptr || axisDirection == nullptr) {
-        return fail(ERR_INPUT, "N_SURROT");
+        return Fail(ERR_INPUT, "N_SURROT");
     }
     LocalStack local;
     MatrixRec rotation{};
@@ -169,7 +165,7 @@ extern "C" void N_surtrl(SurfaceRec* surface, PointRec* vector) {
 
 extern "C" int16_t N_surbox(SurfaceRec* surface, BoxRec* box) {
     if (!netReadable(surface) || box == nullptr) {
-        return fail(ERR_INPUT, "N_SURBOX");
+        return Fail(ERR_INPUT, "N_SURBOX");
     }
     LocalStack local;
     PointNetRec points{};

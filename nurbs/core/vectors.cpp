@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int16_t kSuccess = 0;
-constexpr int16_t kFailure = 1;
+using vk::nurbs::kFailure;
+using vk::nurbs::kSuccess;
 constexpr double kPi = 3.141592653589793;
 
 // The four-double breaker and the shared direction/normal accessor read either of two records

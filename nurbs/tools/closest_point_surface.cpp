@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr int16_t kSuccess = 0;
-constexpr int16_t kFailure = 1;
+using vk::nurbs::kFailure;
+using vk::nurbs::kSuccess;
 // A Newton step that leaves a closed direction by this many periods or more is refused.
 constexpr double kMaxPeriods = 100.0;
 // Wrapping by whole periods needs at most kMaxPeriods steps in exact arithmetic; the bound keeps
