@@ -3,7 +3,7 @@
 
 #include "nurbs/core/checks.h"
 #include "nurbs/core/errors.h"
-#include "nurbs/core/span_basis.h"
+#include "nurbs/core/span_basis_internal.h"
 #include "nurbs/core/tolerances.h"
 
 namespace {

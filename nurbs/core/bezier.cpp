@@ -8,7 +8,7 @@
 
 #include "nurbs/core/eigen_minimise.h"
 #include "nurbs/core/errors.h"
-#include "nurbs/core/local_stack.h"
+#include "nurbs/core/numeric_support_internal.h"
 #include "nurbs/core/matrix.h"
 #include "nurbs/core/memory.h"
 #include "nurbs/core/tolerances.h"

@@ -10,7 +10,7 @@
 #include "nurbs/core/float_guard.h"
 #include "nurbs/core/lines_planes.h"
 #include "nurbs/core/matrix.h"
-#include "nurbs/core/numeric_support.h"
+#include "nurbs/core/numeric_support_internal.h"
 #include "nurbs/core/vectors.h"
 
 namespace vk::nurbs {

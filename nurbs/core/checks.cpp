@@ -2,7 +2,7 @@
 #include "nurbs/core/checks.h"
 
 #include "nurbs/core/errors.h"
-#include "nurbs/core/record_access.h"
+#include "nurbs/core/record_access_internal.h"
 #include "nurbs/core/tolerances.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "nurbs/core/box_fit.h"
 #include "nurbs/core/errors.h"
-#include "nurbs/core/local_stack.h"
+#include "nurbs/core/numeric_support_internal.h"
 #include "nurbs/core/record_convert.h"
 #include "nurbs/core/record_utils.h"
 #include "nurbs/core/weighted_point.h"

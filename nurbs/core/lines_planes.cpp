@@ -7,7 +7,7 @@
 #include "nurbs/core/errors.h"
 #include "nurbs/core/float_guard.h"
 #include "nurbs/core/matrix.h"
-#include "nurbs/core/numeric_support.h"
+#include "nurbs/core/numeric_support_internal.h"
 #include "nurbs/core/vectors.h"
 #include "nurbs/core/weighted_point.h"
 

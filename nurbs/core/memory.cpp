@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "nurbs/core/errors.h"
-#include "nurbs/core/record_access.h"
+#include "nurbs/core/record_access_internal.h"
 #include "nurbs/core/record_utils.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "nurbs/core/checks.h"
 #include "nurbs/core/errors.h"
 #include "nurbs/core/memory.h"
-#include "nurbs/core/record_access.h"
+#include "nurbs/core/record_access_internal.h"
 
 namespace {
 

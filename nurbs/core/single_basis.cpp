@@ -9,7 +9,7 @@
 #include "nurbs/core/checks.h"
 #include "nurbs/core/errors.h"
 #include "nurbs/core/float_guard.h"
-#include "nurbs/core/local_stack.h"
+#include "nurbs/core/numeric_support_internal.h"
 #include "nurbs/core/memory.h"
 
 namespace {

@@ -10,14 +10,14 @@
 #include "nurbs/core/basis_derivatives.h"
 #include "nurbs/core/checks.h"
 #include "nurbs/core/errors.h"
-#include "nurbs/core/local_stack.h"
+#include "nurbs/core/numeric_support_internal.h"
 #include "nurbs/core/memory.h"
 #include "nurbs/core/record_utils.h"
-#include "nurbs/core/span_basis.h"
+#include "nurbs/core/span_basis_internal.h"
 #include "nurbs/core/tolerances.h"
 #include "nurbs/core/vectors.h"
 #include "nurbs/core/weighted_point.h"
-#include "nurbs/core/weighted_sum.h"
+#include "nurbs/core/weighted_sum_internal.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "nurbs/core/box_fit.h"
 #include "nurbs/core/errors.h"
 #include "nurbs/core/lines_planes.h"
-#include "nurbs/core/local_stack.h"
+#include "nurbs/core/numeric_support_internal.h"
 #include "nurbs/core/matrix.h"
 #include "nurbs/core/memory.h"
 #include "nurbs/core/record_convert.h"

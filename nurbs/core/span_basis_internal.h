@@ -1,7 +1,7 @@
 // Inline span search and non-zero basis functions, shared by the span routines and the evaluation
 // paths so that all of them find the same span and compute the same values bit for bit.
-#ifndef VK_NURBS_CORE_SPAN_BASIS_H
-#define VK_NURBS_CORE_SPAN_BASIS_H
+#ifndef VK_NURBS_CORE_SPAN_BASIS_INTERNAL_H
+#define VK_NURBS_CORE_SPAN_BASIS_INTERNAL_H
 
 #include <stdint.h>
 

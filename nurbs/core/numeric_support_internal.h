@@ -1,7 +1,7 @@
 /* Internal helpers of the numerical routines: a local memory stack record closed on every way out
  * of its scope, and a division that asks the floating-operation guard first. C++ only. */
-#ifndef VK_NURBS_CORE_NUMERIC_SUPPORT_H
-#define VK_NURBS_CORE_NUMERIC_SUPPORT_H
+#ifndef VK_NURBS_CORE_NUMERIC_SUPPORT_INTERNAL_H
+#define VK_NURBS_CORE_NUMERIC_SUPPORT_INTERNAL_H
 
 #include "nurbs/core/errors.h"
 #include "nurbs/core/float_guard.h"

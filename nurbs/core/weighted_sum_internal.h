@@ -1,8 +1,8 @@
 // Sums of multiples of weighted control points for the evaluation paths, two coordinates per
 // instruction, with the marker rule of control-point sums: a planar or non-rational point met in
 // the sum makes the sum so.
-#ifndef VK_NURBS_CORE_WEIGHTED_SUM_H
-#define VK_NURBS_CORE_WEIGHTED_SUM_H
+#ifndef VK_NURBS_CORE_WEIGHTED_SUM_INTERNAL_H
+#define VK_NURBS_CORE_WEIGHTED_SUM_INTERNAL_H
 
 #include "nurbs/core/records.h"
 

@@ -1,7 +1,7 @@
 // The element list or net of either kind of curve and surface record (control points or
 // values), so that one template serves both kinds. Internal to the library.
-#ifndef VK_NURBS_CORE_RECORD_ACCESS_H
-#define VK_NURBS_CORE_RECORD_ACCESS_H
+#ifndef VK_NURBS_CORE_RECORD_ACCESS_INTERNAL_H
+#define VK_NURBS_CORE_RECORD_ACCESS_INTERNAL_H
 
 #include "nurbs/core/records.h"
 
