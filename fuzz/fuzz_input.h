@@ -10,6 +10,7 @@
 #include <set>
 
 #include "nurbs/core/errors.h"
+#include "nurbs/core/errors_internal.h"
 
 namespace vkfuzz {
 

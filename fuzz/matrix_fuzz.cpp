@@ -13,10 +13,13 @@
 
 #include "fuzz/fuzz_input.h"
 #include "nurbs/core/box_fit.h"
+#include "nurbs/core/box_fit_internal.h"
 #include "nurbs/core/eigen_minimise.h"
+#include "nurbs/core/errors_internal.h"
 #include "nurbs/core/linear_solvers.h"
 #include "nurbs/core/lines_planes.h"
 #include "nurbs/core/matrix.h"
+#include "nurbs/core/matrix_internal.h"
 #include "nurbs/core/memory.h"
 
 namespace {

@@ -10,7 +10,9 @@
 
 #include "fuzz/fuzz_records.h"
 #include "nurbs/core/checks.h"
+#include "nurbs/core/errors_internal.h"
 #include "nurbs/core/memory.h"
+#include "nurbs/core/memory_internal.h"
 #include "nurbs/core/record_access_internal.h"
 #include "nurbs/core/record_convert.h"
 #include "nurbs/core/record_utils.h"

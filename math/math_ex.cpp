@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "math/tolerances.h"
-#include "platform/random.h"
+#include "platform/random_internal.h"
 
 using vk::math::kPi;
 using vk::math::kTolerance;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <ctime>
 
-#include "platform/random.h"
+#include "platform/random_internal.h"
 
 using vk::math::kSingleTolerance;
 using vk::math::kTolerance;

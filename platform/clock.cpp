@@ -1,5 +1,5 @@
 // Steady milliseconds from the standard library's monotonic clock.
-#include "platform/clock.h"
+#include "platform/clock_internal.h"
 
 #include <chrono>
 

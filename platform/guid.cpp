@@ -1,5 +1,5 @@
 // Random identifiers from getrandom, falling back to /dev/urandom.
-#include "platform/guid.h"
+#include "platform/guid_internal.h"
 
 #include <fcntl.h>
 #include <sys/random.h>

@@ -1,5 +1,4 @@
-/* Globally unique identifiers: the 16-byte record and its creation from the kernel's random
- * source. */
+/* Globally unique identifiers: the 16-byte record. */
 #ifndef VK_PLATFORM_GUID_H
 #define VK_PLATFORM_GUID_H
 
@@ -11,13 +10,5 @@ struct GUID {
     uint16_t Data3;
     uint8_t Data4[8];
 };
-
-namespace vk::platform {
-
-// Fills guid with a random (version 4, RFC 4122 variant) identifier drawn from the kernel's
-// random source. False, with guid zeroed, when no random bytes could be had.
-bool CreateRandomGuid(GUID& guid);
-
-}  // namespace vk::platform
 
 #endif

@@ -1,5 +1,5 @@
 // Module paths from the dynamic linker's list of loaded objects.
-#include "platform/module.h"
+#include "platform/module_internal.h"
 
 #include <link.h>
 #include <unistd.h>

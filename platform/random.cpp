@@ -1,7 +1,7 @@
 // The process-wide generator: a 64-bit linear congruential sequence whose high bits give the
 // 15-bit values. The state is atomic so that concurrent draws never race, although callers
 // that need reproducible sequences still serialise seeding and drawing themselves.
-#include "platform/random.h"
+#include "platform/random_internal.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // UTF-8, UTF-16 and code page 936 conversions without process-wide locale state.
-#include "platform/text_encoding.h"
+#include "platform/text_encoding_internal.h"
 
 #include <iconv.h>
 

@@ -1,5 +1,5 @@
 // Carriage-return handling of text-mode files.
-#include "platform/text_mode.h"
+#include "platform/text_mode_internal.h"
 
 namespace vk::platform {
 

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "platform/text_mode.h"
+#include "platform/text_mode_internal.h"
 
 vKFileReader::vKFileReader(const char* path, bool binary, int bufferSize)
     : m_bufferSize(bufferSize), m_binary(binary) {

@@ -1,5 +1,5 @@
 // The entry routine, called by the loader through the constructor and destructor sections.
-#include "util/library_entry.h"
+#include "util/library_entry_internal.h"
 
 namespace vk::util {
 

@@ -6,9 +6,9 @@
 #include <cwchar>
 #include <string>
 
-#include "platform/module.h"
-#include "platform/text_encoding.h"
-#include "platform/text_mode.h"
+#include "platform/module_internal.h"
+#include "platform/text_encoding_internal.h"
+#include "platform/text_mode_internal.h"
 #include "util/string_converter.h"
 
 namespace {

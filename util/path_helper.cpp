@@ -6,8 +6,8 @@
 
 #include <cwchar>
 
-#include "platform/module.h"
-#include "platform/text_encoding.h"
+#include "platform/module_internal.h"
+#include "platform/text_encoding_internal.h"
 
 namespace {
 

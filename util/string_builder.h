@@ -1,16 +1,16 @@
 /* vKStringBuilder: a list of text pieces joined once at the end, with which the text dumps
- * assemble their lines. Instantiated for char. */
+ * assemble their lines. A header-level template: every user instantiates it, for char or any other
+ * character type, and the library exports none of it. */
 #ifndef VK_UTIL_STRING_BUILDER_H
 #define VK_UTIL_STRING_BUILDER_H
 
 #include <cstddef>
 #include <list>
 #include <string>
-
-#include "platform/export.h"
+#include <utility>
 
 template <typename CharT>
-class VK_API vKStringBuilder {
+class vKStringBuilder {
 public:
     using StringType = std::basic_string<CharT>;
 
@@ -58,7 +58,5 @@ vKStringBuilder<CharT>& vKStringBuilder<CharT>::AppendLine(const StringType& tex
     m_pieces.push_back(std::move(piece));
     return *this;
 }
-
-extern template class vKStringBuilder<char>;
 
 #endif

@@ -9,7 +9,8 @@
 #include <limits>
 #include <regex>
 
-#include "platform/text_encoding.h"
+#include "platform/guid_internal.h"
+#include "platform/text_encoding_internal.h"
 #include "util/format_string.h"
 
 namespace {

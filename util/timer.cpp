@@ -1,7 +1,7 @@
 // The stopwatch on the platform's steady clock.
 #include "util/timer.h"
 
-#include "platform/clock.h"
+#include "platform/clock_internal.h"
 
 vKTimer::vKTimer(bool start) : m_startTicks(0), m_endTicks(0), m_accumulated(0.0) {
     if (start) {

@@ -1,6 +1,7 @@
 // Product and elevation matrices of Bernstein bases, products of Bezier functions and curves,
 // degree elevation, the de Casteljau split and the recursive length of a Bezier segment.
 #include "nurbs/core/bezier.h"
+#include "nurbs/core/bezier_internal.h"
 
 #include <algorithm>
 #include <cmath>

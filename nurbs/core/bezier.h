@@ -71,15 +71,4 @@ VK_API int16_t B_reclen(const WeightedPointRec* P, int16_t n, double* tol, doubl
 
 VK_EXTERN_C_END
 
-#ifdef __cplusplus
-namespace vk::nurbs {
-// The recursive step of B_reclen at the present depth; not exported.
-int16_t B_reclen_step(const WeightedPointRec* P, int16_t n, double* tol, double* sum);
-// The process-wide depth counter of B_reclen (for the library's own tests).
-int32_t ReclenDepth();
-// Halvings B_reclen allows per piece.
-constexpr int32_t kMaxReclenDepth = 10;
-}  // namespace vk::nurbs
-#endif
-
 #endif

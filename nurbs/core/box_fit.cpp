@@ -1,5 +1,6 @@
 // Boxes of point sets, the least-squares plane and the minimum-area rectangle.
 #include "nurbs/core/box_fit.h"
+#include "nurbs/core/box_fit_internal.h"
 
 #include <algorithm>
 #include <array>

@@ -36,28 +36,7 @@ VK_API int16_t G_lsqdpl(const PointRec* points, int32_t n, PointRec* centroid, P
  * "G_POIRCT" without points, or with an allocator's error. */
 VK_API int16_t G_poirct(const PointRec* points, int32_t n, int16_t keepOrigin, double tolFactor,
                         PointRec* c1, PointRec* c2, PointRec* c3, PointRec* c4, double* angle);
-/* Area of the axis-aligned box of the points of the running G_poirct call rotated by angle
- * degrees: its objective. Outside a call there are no points and the area is 0. */
-VK_API double G_poirct_area(double angle);
 
 VK_EXTERN_C_END
-
-#ifdef __cplusplus
-namespace vk::nurbs {
-
-// The points G_poirct works on, shared with its objective G_poirct_area. Set at the start of
-// every call and emptied (last -1, no arrays) when the call returns, so the objective never
-// reads storage the call has released.
-struct MinAreaRectangleState {
-    const double* x;
-    const double* y;
-    int32_t last;
-};
-
-// The process-wide instance (G_poirct and G_poirct_area are not reentrant).
-MinAreaRectangleState& MinAreaRectangle();
-
-}  // namespace vk::nurbs
-#endif
 
 #endif

@@ -1,5 +1,6 @@
 // Symmetric eigen-decomposition, Brent minimisation, quadratic roots and binomial rows.
 #include "nurbs/core/eigen_minimise.h"
+#include "nurbs/core/eigen_minimise_internal.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -8,6 +9,7 @@
 #include "nurbs/core/errors.h"
 #include "nurbs/core/float_guard.h"
 #include "nurbs/core/matrix.h"
+#include "nurbs/core/matrix_internal.h"
 #include "nurbs/core/memory.h"
 #include "nurbs/core/numeric_support_internal.h"
 

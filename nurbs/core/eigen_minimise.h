@@ -20,8 +20,6 @@ typedef double (*MinimiseObjective)(double x);
  * after 30 iterations for one value, ERR_DIVISION for a refused division, or the error of the
  * output check or an allocator. */
 VK_API int16_t M_rmaevv(const MatrixRec* A, double* values, MatrixRec* vectors, MemStackRec* stack);
-/* sqrt(a * a + b * b) without overflow; 0 only when both are 0. */
-VK_API double M_rmaevv_pythag(double a, double b);
 /* Brent's minimisation of f on the bracket (ax, bx, cx), bx between the ends and fbx = f(bx)
  * below f at both ends. Stops when the bracket is within tol relative to x (plus 1e-14), after 100
  * iterations, or at once when a value at most fstop is met; writes the abscissa and value of the

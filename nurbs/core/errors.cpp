@@ -1,5 +1,6 @@
 // The process-wide error record and its setters.
 #include "nurbs/core/errors.h"
+#include "nurbs/core/errors_internal.h"
 
 namespace {
 

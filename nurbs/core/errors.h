@@ -39,10 +39,6 @@ VK_EXTERN_C_END
 
 #ifdef __cplusplus
 namespace vk::nurbs {
-// Read access for the library's own tests and tools; not exported.
-int32_t LastErrorCode();
-const char* LastErrorName();
-
 // The routine library's statuses, and the tail of every failing path: record, then return 1.
 constexpr int16_t kSuccess = 0;
 constexpr int16_t kFailure = 1;

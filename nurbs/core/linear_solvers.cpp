@@ -8,6 +8,7 @@
 #include "nurbs/core/errors.h"
 #include "nurbs/core/float_guard.h"
 #include "nurbs/core/matrix.h"
+#include "nurbs/core/matrix_internal.h"
 #include "nurbs/core/memory.h"
 #include "nurbs/core/numeric_support_internal.h"
 #include "nurbs/core/tolerances.h"

@@ -1,5 +1,6 @@
 // Matrix records: life cycle, capacity check, products, transposes and point maps.
 #include "nurbs/core/matrix.h"
+#include "nurbs/core/matrix_internal.h"
 
 #include <algorithm>
 

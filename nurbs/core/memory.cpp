@@ -1,6 +1,7 @@
 // Memory stacks: one singly linked list of blocks per kind of block, freed all at once by
 // N_enurbs or singly by the killers.
 #include "nurbs/core/memory.h"
+#include "nurbs/core/memory_internal.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -85,19 +85,4 @@ VK_API void U_kilcfn(CurveFuncRec* function, MemStackRec* stack);
 
 VK_EXTERN_C_END
 
-#ifdef __cplusplus
-namespace vk::nurbs {
-// Instrumentation of the stack allocators' heap for the library's own tests; not exported.
-// Every heap request (blocks and nodes alike) is counted. After FailHeapRequest(k) with k >= 1
-// the k-th request from then on is refused, once; FailHeapRequest(0) disarms.
-void FailHeapRequest(int64_t k);
-// Heap requests made since the process started.
-int64_t HeapRequestCount();
-// Heap requests (blocks and nodes) obtained and not yet released.
-int64_t LiveHeapRequests();
-// Called with each block (not node) as it is released; null stops the calls.
-void ObserveBlockReleases(void (*observer)(const void* block));
-}  // namespace vk::nurbs
-#endif
-
 #endif

@@ -1,6 +1,7 @@
 // Surface points, partial derivatives (with the process-wide scratch table of N_surder) and
 // unit normals.
 #include "nurbs/core/surface_eval.h"
+#include "nurbs/core/surface_eval_internal.h"
 
 #include <array>
 #include <cmath>

@@ -1,5 +1,6 @@
 // Closest points on curves: Newton point inversion, the global closest point and its cache.
 #include "nurbs/tools/closest_point_curve.h"
+#include "nurbs/tools/closest_point_curve_internal.h"
 
 #include <algorithm>
 #include <array>

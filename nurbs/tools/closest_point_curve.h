@@ -1,9 +1,10 @@
-/* Closest points on curves: Newton point inversion (N_gprpin), the global closest point
- * (N_gprgcp) with its per-curve cache (ClosestPointCacheRec, emptied by U_inigcp), and the
- * process-wide iteration bound of point inversion (NEWTON_ITERATION_LIMIT).
+/* Closest points on curves: Newton point inversion (N_gprpin) and the global closest point
+ * (N_gprgcp) with its per-curve cache (ClosestPointCacheRec, emptied by U_inigcp).
  *
- * Like the whole routine library these routines are single-threaded: N_gprgcp lowers
- * NEWTON_ITERATION_LIMIT during its run and writes the cache it is given. */
+ * Point inversion on curves and surfaces stops after the library's process-wide iteration bound
+ * of 50 steps (NEWTON_ITERATION_LIMIT, kept inside the library). Like the whole routine library
+ * these routines are single-threaded: N_gprgcp lowers that bound during its run and writes the
+ * cache it is given. */
 #ifndef VK_NURBS_TOOLS_CLOSEST_POINT_CURVE_H
 #define VK_NURBS_TOOLS_CLOSEST_POINT_CURVE_H
 
@@ -35,11 +36,6 @@ typedef struct ClosestPointCacheRec {
 
 VK_EXTERN_C_BEGIN
 
-/* Iteration bound of Newton point inversion on curves and surfaces, initially 50. N_gprgcp sets
- * it to 5 for its seeding runs and restores the value it found; nothing else writes it. A value
- * of 0 or less makes point inversion fail at once. */
-VK_API extern int32_t NEWTON_ITERATION_LIMIT;
-
 /* Marks the cache not built: both counts -1, every array pointer null. Cannot fail. */
 VK_API void U_inigcp(ClosestPointCacheRec* cache);
 
@@ -49,7 +45,7 @@ VK_API void U_inigcp(ClosestPointCacheRec* cache);
  * best point met). A closed curve (ends within 1e-7) wraps the parameter by periods, an open one
  * clamps it to the knot range. *u and *C receive the nearest point met, also on failure; they
  * stay untouched when nothing was evaluated. Fails (status 1) with ERR_NO_CONVERGENCE under
- * "N_GPRPIN" when NEWTON_ITERATION_LIMIT is reached or is <= 0, when a division is refused or
+ * "N_GPRPIN" when the iteration bound is reached, when a division is refused or
  * after three consecutive refused jumps on a closed curve; an evaluation failure is passed on
  * with the evaluator's error. */
 VK_API int16_t N_gprpin(const CurveRec* curve, const PointRec* P, double u0, double eps1,

@@ -7,12 +7,14 @@
 
 #include "nurbs/core/errors.h"
 #include "nurbs/core/float_guard.h"
-#include "nurbs/core/numeric_support_internal.h"
 #include "nurbs/core/memory.h"
+#include "nurbs/core/numeric_support_internal.h"
 #include "nurbs/core/record_convert.h"
 #include "nurbs/core/surface_eval.h"
+#include "nurbs/core/surface_eval_internal.h"
 #include "nurbs/core/vectors.h"
 #include "nurbs/tools/closest_point_curve.h"
+#include "nurbs/tools/closest_point_curve_internal.h"
 
 namespace {
 

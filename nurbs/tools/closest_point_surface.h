@@ -2,10 +2,10 @@
  * pair (N_gprsin, and its worker N_gprsin1 that takes the derivative table from the caller).
  *
  * The search is local: it moves from (u0, v0) towards the nearest surface point by a
- * two-dimensional Newton iteration of at most NEWTON_ITERATION_LIMIT steps. A closed direction
- * (first and last rows or columns of control points within 1e-7) wraps the parameter by periods;
- * an open one clamps it to the knot range and also tries the one-directional step along the
- * boundary. An open direction whose boundary the iterate has reached, with the distance falling
+ * two-dimensional Newton iteration of at most the library's iteration bound (50) steps. A closed
+ * direction (first and last rows or columns of control points within 1e-7) wraps the parameter by
+ * periods; an open one clamps it to the knot range and also tries the one-directional step along
+ * the boundary. An open direction whose boundary the iterate has reached, with the distance falling
  * outwards across it, is held there while the other direction moves, so that nearest points on
  * edges and at corners are reached and kept. Creases (interior knot lines of multiplicity at
  * least the degree) stop a step like a boundary; on a crease the derivatives are taken from the
@@ -28,7 +28,7 @@ VK_EXTERN_C_BEGIN
  * when a step moves the point by at most eps1 (the last two only at the best point met).
  * *u, *v and *S receive the nearest point met, also on failure; they stay untouched when nothing
  * was evaluated. Fails (status 1) with ERR_NO_CONVERGENCE under "N_GPRSIN" when
- * NEWTON_ITERATION_LIMIT is reached or is <= 0, when a step does not move the parameters away
+ * the iteration bound is reached, when a step does not move the parameters away
  * from a point that is not the best met, when a division is refused, or after three
  * consecutive refused jumps of 100 periods or more in a closed direction; with the allocator's
  * ERR_MEMORY when the derivative table cannot be allocated; with ERR_INPUT under "N_GPRSIN" for a

@@ -1,5 +1,5 @@
 // Random GUIDs: version and variant bits, and no repeats.
-#include "platform/guid.h"
+#include "platform/guid_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Module paths: the executable, this library's code, shared objects by name.
-#include "platform/module.h"
+#include "platform/module_internal.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

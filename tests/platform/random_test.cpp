@@ -1,5 +1,5 @@
 // The process-wide generator: its range, its reproducibility under a seed, and its spread.
-#include "platform/random.h"
+#include "platform/random_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // UTF-8 decoding with replacement, UTF-8 encoding, UTF-16 bytes and code page 936.
-#include "platform/text_encoding.h"
+#include "platform/text_encoding_internal.h"
 
 #include <gtest/gtest.h>
 

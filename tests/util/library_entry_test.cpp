@@ -1,5 +1,5 @@
 // The entry routine succeeds for every reason the loader may give.
-#include "util/library_entry.h"
+#include "util/library_entry_internal.h"
 
 #include <gtest/gtest.h>
 

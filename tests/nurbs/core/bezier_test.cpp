@@ -2,6 +2,7 @@
 // product of the values, elevated and split segments describe the same curve, the product matrix
 // rows sum to one (Vandermonde's identity), and the recursive length meets known lengths.
 #include "nurbs/core/bezier.h"
+#include "nurbs/core/bezier_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,10 @@
 
 #include "nurbs/core/curve_eval.h"
 #include "nurbs/core/errors.h"
+#include "nurbs/core/errors_internal.h"
 #include "nurbs/core/matrix.h"
 #include "nurbs/core/memory.h"
+#include "nurbs/core/memory_internal.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // Boxes, the least-squares plane and the minimum-area rectangle.
 #include "nurbs/core/box_fit.h"
+#include "nurbs/core/box_fit_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "nurbs/core/errors_internal.h"
 #include "nurbs/core/vectors.h"
 #include "tests/nurbs/core/matrix_support.h"
 

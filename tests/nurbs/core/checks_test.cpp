@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "nurbs/core/errors.h"
+#include "nurbs/core/errors_internal.h"
 #include "nurbs/core/memory.h"
 #include "nurbs/core/record_utils.h"
 

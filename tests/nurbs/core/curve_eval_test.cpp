@@ -13,7 +13,9 @@
 #include "nurbs/core/basis.h"
 #include "nurbs/core/basis_derivatives.h"
 #include "nurbs/core/errors.h"
+#include "nurbs/core/errors_internal.h"
 #include "nurbs/core/memory.h"
+#include "nurbs/core/memory_internal.h"
 
 namespace {
 

@@ -11,7 +11,9 @@
 
 #include "nurbs/core/curve_eval.h"
 #include "nurbs/core/errors.h"
+#include "nurbs/core/errors_internal.h"
 #include "nurbs/core/memory.h"
+#include "nurbs/core/memory_internal.h"
 #include "nurbs/core/record_utils.h"
 
 namespace {

@@ -1,5 +1,6 @@
 // Eigen-decomposition, minimisation, quadratic roots and binomial rows.
 #include "nurbs/core/eigen_minimise.h"
+#include "nurbs/core/eigen_minimise_internal.h"
 
 #include <gtest/gtest.h>
 

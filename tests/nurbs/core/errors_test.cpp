@@ -1,6 +1,7 @@
 // The process-wide error record: the last error wins, the name pointer is kept, clearing
 // restores code 0 and a single blank.
 #include "nurbs/core/errors.h"
+#include "nurbs/core/errors_internal.h"
 
 #include <gtest/gtest.h>
 

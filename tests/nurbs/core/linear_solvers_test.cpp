@@ -8,7 +8,9 @@
 #include <functional>
 #include <vector>
 
+#include "nurbs/core/errors_internal.h"
 #include "nurbs/core/memory.h"
+#include "nurbs/core/memory_internal.h"
 #include "tests/nurbs/core/matrix_support.h"
 
 namespace vk::nurbs::test {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <random>
 
+#include "nurbs/core/errors_internal.h"
 #include "nurbs/core/float_guard.h"
 #include "nurbs/core/vectors.h"
 #include "tests/nurbs/core/matrix_support.h"

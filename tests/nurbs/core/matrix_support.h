@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "nurbs/core/errors.h"
+#include "nurbs/core/errors_internal.h"
 #include "nurbs/core/matrix.h"
+#include "nurbs/core/matrix_internal.h"
 #include "nurbs/core/memory.h"
 
 namespace vk::nurbs::test {

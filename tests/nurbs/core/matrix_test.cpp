@@ -1,11 +1,14 @@
 // Matrix records: life cycle, capacity, products, transposes and point maps.
 #include "nurbs/core/matrix.h"
+#include "nurbs/core/matrix_internal.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
+#include "nurbs/core/errors_internal.h"
+#include "nurbs/core/memory_internal.h"
 #include "tests/nurbs/core/matrix_support.h"
 
 namespace vk::nurbs::test {

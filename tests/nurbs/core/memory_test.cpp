@@ -1,6 +1,7 @@
 // Memory stacks: list placement, array layout, release order, killers, and the failure paths
 // reached by refusing chosen heap requests.
 #include "nurbs/core/memory.h"
+#include "nurbs/core/memory_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "nurbs/core/errors.h"
+#include "nurbs/core/errors_internal.h"
 #include "nurbs/core/record_utils.h"
 
 namespace {

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "nurbs/core/errors.h"
+#include "nurbs/core/errors_internal.h"
 #include "nurbs/core/memory.h"
+#include "nurbs/core/memory_internal.h"
 
 namespace {
 

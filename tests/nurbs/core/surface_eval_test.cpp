@@ -1,5 +1,6 @@
 // Surface points, partial derivatives, the derivative scratch table and unit normals.
 #include "nurbs/core/surface_eval.h"
+#include "nurbs/core/surface_eval_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,9 @@
 
 #include "nurbs/core/basis.h"
 #include "nurbs/core/errors.h"
+#include "nurbs/core/errors_internal.h"
 #include "nurbs/core/memory.h"
+#include "nurbs/core/memory_internal.h"
 #include "tests/nurbs/core/surface_test_support.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "nurbs/core/errors.h"
+#include "nurbs/core/errors_internal.h"
 #include "nurbs/core/float_guard.h"
 
 namespace {

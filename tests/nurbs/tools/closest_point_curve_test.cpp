@@ -1,5 +1,6 @@
 // Point inversion and global closest points on curves, checked against a dense search.
 #include "nurbs/tools/closest_point_curve.h"
+#include "nurbs/tools/closest_point_curve_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 #include "nurbs/core/curve_eval.h"
 #include "nurbs/core/errors.h"
+#include "nurbs/core/errors_internal.h"
 #include "nurbs/core/memory.h"
 #include "tests/support/random_nurbs.h"
 

@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "nurbs/core/errors.h"
+#include "nurbs/core/errors_internal.h"
 #include "nurbs/core/memory.h"
+#include "nurbs/core/memory_internal.h"
 #include "nurbs/core/surface_eval.h"
 #include "nurbs/tools/closest_point_curve.h"
+#include "nurbs/tools/closest_point_curve_internal.h"
 #include "tests/nurbs/core/surface_test_support.h"
 
 namespace {

@@ -1,7 +1,7 @@
 /* Loaded modules of the process: the files that hold the running executable, this library's
  * own code and any shared object loaded by name, and the directory part of such a path. */
-#ifndef VK_PLATFORM_MODULE_H
-#define VK_PLATFORM_MODULE_H
+#ifndef VK_PLATFORM_MODULE_INTERNAL_H
+#define VK_PLATFORM_MODULE_INTERNAL_H
 
 #include <string>
 

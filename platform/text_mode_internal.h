@@ -1,7 +1,7 @@
 /* Text-mode line breaks of the platform's files: a line feed is stored as carriage return and
  * line feed, and read back as a line feed. Binary mode keeps every byte. */
-#ifndef VK_PLATFORM_TEXT_MODE_H
-#define VK_PLATFORM_TEXT_MODE_H
+#ifndef VK_PLATFORM_TEXT_MODE_INTERNAL_H
+#define VK_PLATFORM_TEXT_MODE_INTERNAL_H
 
 #include <string>
 #include <string_view>

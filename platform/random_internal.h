@@ -3,8 +3,8 @@
  * One generator serves every random function of the math types, so that a seed given to one
  * of them fixes what all of them draw next. Its values run from 0 to kRandomMax (32767) on every
  * platform; formulas that scale a drawn value by 1/32767 rely on that range. Not exported. */
-#ifndef VK_PLATFORM_RANDOM_H
-#define VK_PLATFORM_RANDOM_H
+#ifndef VK_PLATFORM_RANDOM_INTERNAL_H
+#define VK_PLATFORM_RANDOM_INTERNAL_H
 
 namespace vk::platform {
 

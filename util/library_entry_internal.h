@@ -1,6 +1,6 @@
 /* The library's entry routine, run when the library is loaded into a process and unloaded. */
-#ifndef VK_UTIL_LIBRARY_ENTRY_H
-#define VK_UTIL_LIBRARY_ENTRY_H
+#ifndef VK_UTIL_LIBRARY_ENTRY_INTERNAL_H
+#define VK_UTIL_LIBRARY_ENTRY_INTERNAL_H
 
 namespace vk::util {
 

@@ -1,6 +1,6 @@
 /* The steady clock of the platform layer, in milliseconds. */
-#ifndef VK_PLATFORM_CLOCK_H
-#define VK_PLATFORM_CLOCK_H
+#ifndef VK_PLATFORM_CLOCK_INTERNAL_H
+#define VK_PLATFORM_CLOCK_INTERNAL_H
 
 #include <cstdint>
 

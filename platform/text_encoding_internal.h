@@ -4,8 +4,8 @@
  * Wide text (wchar_t) holds one Unicode scalar value per unit. The narrow page of the process is
  * UTF-8. Nothing here reads or changes the process-wide locale, so conversions are safe to run
  * from any thread at any time. */
-#ifndef VK_PLATFORM_TEXT_ENCODING_H
-#define VK_PLATFORM_TEXT_ENCODING_H
+#ifndef VK_PLATFORM_TEXT_ENCODING_INTERNAL_H
+#define VK_PLATFORM_TEXT_ENCODING_INTERNAL_H
 
 #include <cstddef>
 #include <string>

@@ -1,4 +1,0 @@
-// The exported instantiation of the text builder.
-#include "util/string_builder.h"
-
-template class vKStringBuilder<char>;
