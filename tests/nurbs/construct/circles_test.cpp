@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "nurbs/core/curve_eval.h"
-#include "nurbs/core/errors.h"
+#include "nurbs/core/errors_internal.h"
 #include "nurbs/core/memory.h"
 #include "nurbs/core/record_utils.h"
 

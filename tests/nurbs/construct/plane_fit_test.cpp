@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "math/matrix3.h"
-#include "nurbs/core/errors.h"
+#include "nurbs/core/errors_internal.h"
 #include "nurbs/core/memory.h"
 #include "nurbs/core/record_utils.h"
 

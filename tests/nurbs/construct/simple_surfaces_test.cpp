@@ -13,7 +13,7 @@
 
 #include "nurbs/construct/circles.h"
 #include "nurbs/core/curve_eval.h"
-#include "nurbs/core/errors.h"
+#include "nurbs/core/errors_internal.h"
 #include "nurbs/core/memory.h"
 #include "nurbs/core/record_utils.h"
 #include "nurbs/core/surface_eval.h"
