@@ -10,6 +10,7 @@
 #include "nurbs/core/record_utils.h"
 #include "nurbs/tools/curve_type.h"
 #include "nurbs/tools/surface_projection.h"
+#include "nurbs/core/errors_internal.h"
 
 namespace {
 

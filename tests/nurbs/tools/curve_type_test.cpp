@@ -10,6 +10,8 @@
 #include "nurbs/core/errors.h"
 #include "nurbs/core/memory.h"
 #include "tests/support/random_nurbs.h"
+#include "nurbs/core/errors_internal.h"
+#include "nurbs/core/memory_internal.h"
 
 namespace {
 

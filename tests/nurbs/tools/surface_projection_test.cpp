@@ -14,6 +14,7 @@
 #include "nurbs/core/record_utils.h"
 #include "nurbs/core/surface_eval.h"
 #include "tests/nurbs/core/surface_test_support.h"
+#include "nurbs/core/errors_internal.h"
 
 namespace {
 
