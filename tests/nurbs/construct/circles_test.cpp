@@ -288,6 +288,9 @@ TEST_F(CirclesTest, FailuresRecordTheirCodeAndLeaveTheOutputEmpty) {
         {"infinite end", 4, X, Y, 0, inf, ERR_INPUT, "N_CONCI4"},
         {"infinite start", 5, X, Y, -inf, 0, ERR_INPUT, "N_CONCI5"},
         {"no room between the ends", 2, X, Y, 1e300, 0, ERR_INPUT, "N_CONCI2"},
+        // 2^63: a turn added to the end below it is lost in rounding, so the end never moves.
+        {"a turn below resolution", 4, X, Y, 9223372036854775808.0, 9223372036854775808.0 - 1024.0,
+         ERR_INPUT, "N_CONCI4"},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.what);
