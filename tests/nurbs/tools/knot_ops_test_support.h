@@ -29,7 +29,8 @@ inline double curveDeviation(const CurveRec* a, const CurveRec* b, double from, 
                              int samples = 401) {
     double worst = 0.0;
     for (int k = 0; k < samples; ++k) {
-        const double u = from + (to - from) * k / (samples - 1);
+        // The last sample is the end itself, which the sum can miss by a rounding.
+        const double u = k + 1 == samples ? to : from + (to - from) * k / (samples - 1);
         PointRec pa{};
         PointRec pb{};
         if (N_curevn(a, u, SPAN_RIGHT, &pa) != 0 || N_curevn(b, u, SPAN_RIGHT, &pb) != 0) {
@@ -57,8 +58,8 @@ inline double surfaceDeviation(const SurfaceRec* a, const SurfaceRec* b, int sam
     double worst = 0.0;
     for (int i = 0; i < samples; ++i) {
         for (int j = 0; j < samples; ++j) {
-            const double u = u0 + (u1 - u0) * i / (samples - 1);
-            const double v = v0 + (v1 - v0) * j / (samples - 1);
+            const double u = i + 1 == samples ? u1 : u0 + (u1 - u0) * i / (samples - 1);
+            const double v = j + 1 == samples ? v1 : v0 + (v1 - v0) * j / (samples - 1);
             PointRec pa{};
             PointRec pb{};
             if (N_surevn(a, u, v, SPAN_RIGHT, SPAN_RIGHT, &pa) != 0 ||
