@@ -15,6 +15,8 @@
 #include "nurbs/core/record_utils.h"
 #include "tests/nurbs/tools/knot_ops_test_support.h"
 #include "tests/support/random_nurbs.h"
+#include "nurbs/core/errors_internal.h"
+#include "nurbs/core/memory_internal.h"
 
 namespace {
 

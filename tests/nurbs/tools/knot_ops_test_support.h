@@ -16,6 +16,7 @@
 #include "nurbs/core/memory.h"
 #include "nurbs/core/record_utils.h"
 #include "nurbs/core/surface_eval.h"
+#include "nurbs/core/errors_internal.h"
 
 namespace vk::test {
 
