@@ -7,8 +7,8 @@
 
 #include "nurbs/core/errors.h"
 #include "nurbs/core/float_guard.h"
-#include "nurbs/core/numeric_support_internal.h"
 #include "nurbs/core/memory.h"
+#include "nurbs/core/numeric_support_internal.h"
 #include "nurbs/core/record_convert.h"
 #include "nurbs/core/surface_eval.h"
 #include "nurbs/core/vectors.h"

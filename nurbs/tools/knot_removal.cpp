@@ -52,6 +52,17 @@ int16_t boundInScratch(const CurveRec* curve, int32_t r, int32_t s, double* boun
     return kSuccess;
 }
 
+// The Euclidean point of a control point, as A_euclid gives it up to rounding (one division
+// in place of three: the spread is read twice for every point).
+PointRec euclidean(const WeightedPointRec& q) {
+    const double z = q.z == PLANAR_MARK ? 0.0 : q.z;
+    if (q.w == NONRATIONAL_MARK) {
+        return PointRec{q.x, q.y, z};
+    }
+    const double inverse = 1.0 / q.w;
+    return PointRec{q.x * inverse, q.y * inverse, z * inverse};
+}
+
 // The largest value of N(i, p) on the knot vector U[0..last]; 1, the bound of every basis
 // function, when the search fails (its error stays recorded).
 double basisMaximum(double* U, int32_t last, int32_t i, int32_t p, double tol) {
@@ -107,26 +118,31 @@ extern "C" void N_curmwp(const CurveRec* curve, double* wmin, double* wmax, doub
     }
     PointRec centroid{0.0, 0.0, 0.0};
     for (int32_t k = 0; k <= n; ++k) {
-        PointRec e;
-        A_euclid(P[k], &e);
+        const PointRec e = euclidean(P[k]);
         centroid.x += e.x;
         centroid.y += e.y;
         centroid.z += e.z;
     }
     const double count = n + 1.0;
     centroid = PointRec{centroid.x / count, centroid.y / count, centroid.z / count};
+    // Squared distances compare as the distances do; two roots at the end.
+    double nearest = 0.0;
+    double farthest = 0.0;
     for (int32_t k = 0; k <= n; ++k) {
-        PointRec e;
-        A_euclid(P[k], &e);
-        double d = 0.0;
-        G_dispop(e, centroid, &d);
+        const PointRec e = euclidean(P[k]);
+        const double dx = e.x - centroid.x;
+        const double dy = e.y - centroid.y;
+        const double dz = e.z - centroid.z;
+        const double d2 = dx * dx + dy * dy + dz * dz;
         if (k == 0) {
-            *dmin = *dmax = d;
+            nearest = farthest = d2;
         } else {
-            *dmin = std::min(*dmin, d);
-            *dmax = std::max(*dmax, d);
+            nearest = std::min(nearest, d2);
+            farthest = std::max(farthest, d2);
         }
     }
+    *dmin = std::sqrt(nearest);
+    *dmax = std::sqrt(farthest);
 }
 
 extern "C" int16_t N_toocrm(CurveRec* curve, double u, int32_t num, double tol, int32_t* removed,
@@ -194,16 +210,25 @@ extern "C" int16_t N_toocrm(CurveRec* curve, double u, int32_t num, double tol, 
             const double A = plan.lastLeft;
             const double W = plan.lastRight;
             const double beta = A / (A + W);
-            const double N1 = basisMaximum(U, last, plan.i - 1, p, searchTol);
-            const double N2 = basisMaximum(U, last, plan.i, p, searchTol);
-            const double factor = std::max(beta * A * N1, (1.0 - beta) * (1.0 - plan.c) * N2);
-            estimate = gap * factor;
+            const double leftShare = beta * A;
+            const double rightShare = (1.0 - beta) * (1.0 - plan.c);
+            // No basis function exceeds 1: when the gap passes even so, the searches for the
+            // actual maxima could not change the outcome and are skipped.
+            estimate = gap * std::max(leftShare, rightShare);
+            if (!(spent + estimate <= tolerance)) {
+                const double N1 = basisMaximum(U, last, plan.i - 1, p, searchTol);
+                const double N2 = basisMaximum(U, last, plan.i, p, searchTol);
+                estimate = gap * std::max(leftShare * N1, rightShare * N2);
+            }
             if (spent + estimate > tolerance) {
                 break;
             }
             BlendCandidates(plan, beta, temp);
         } else {
-            estimate = gap * basisMaximum(U, last, plan.i, p, searchTol);
+            estimate = gap;
+            if (!(spent + estimate <= tolerance)) {
+                estimate = gap * basisMaximum(U, last, plan.i, p, searchTol);
+            }
             if (spent + estimate > tolerance) {
                 break;
             }

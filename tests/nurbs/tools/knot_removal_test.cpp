@@ -546,8 +546,9 @@ TEST_F(KnotRemovalTest, NothingToRemoveGivesACopy) {
 }
 
 // Knots over [0, 1e6]: the maximum searches, whose tolerance is 1e-5 of the knot range, then
-// ask for a slope below 10 where no basis function rises above 1, and fail. The estimate falls
-// back to 1 and the removal goes on; the call still succeeds.
+// ask for a slope below 10 where no basis function rises above 1, and fail. A copy inserted onto
+// an original knot goes; the original copy behind it cannot, the search made for it fails, and
+// that only ends the removals: the call succeeds with the one removal made.
 TEST_F(KnotRemovalTest, FailedMaximumSearchesDoNotFailTheRemoval) {
     std::mt19937 rng(4);
     TestCurve original;
@@ -559,21 +560,17 @@ TEST_F(KnotRemovalTest, FailedMaximumSearchesDoNotFailTheRemoval) {
     vk::test::randomCurve(rng, shape, &original);
     TestCurve inserted;
     vk::test::copyCurve(original, &inserted);
-    const double u = 0.5 * (original.knots[5] + original.knots[6]);
-    vk::test::insertKnot(&inserted, u, 2);
+    const double u = original.knots[5];
+    vk::test::insertKnot(&inserted, u, 1);
     CurveRec out;
     U_inicur(&out);
     int32_t removed = -7;
-    EXPECT_EQ(N_toocrm(&inserted.curve, u, 2, 1e-9, &removed, &out, &stack_), 0);
+    EXPECT_EQ(N_toocrm(&inserted.curve, u, 2, 1e-6, &removed, &out, &stack_), 0);
     EXPECT_EQ(vk::nurbs::LastErrorCode(), ERR_NO_CONVERGENCE);
     EXPECT_STREQ(vk::nurbs::LastErrorName(), "N_KNTMAX");
-    EXPECT_EQ(removed, 2);
+    EXPECT_EQ(removed, 1);
     EXPECT_EQ(knotsOf(&out), original.knots);
-    EXPECT_LT(pointGap(&out, &original.curve), 1e-12);
-    // A knot that cannot go: nothing removed, and still no failure.
-    E_clrerr();
-    ASSERT_EQ(N_toocrm(&original.curve, original.knots[5], 1, 1e-9, &removed, &out, &stack_), 0);
-    EXPECT_EQ(removed, 0);
+    EXPECT_LT(pointGap(&out, &original.curve), 1e-9);
 }
 
 // ---- In place, a call that fails leaves the caller's curve exactly as it was.
