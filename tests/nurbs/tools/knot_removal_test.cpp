@@ -643,6 +643,27 @@ TEST_F(KnotRemovalTest, FailedInPlaceCallsLeaveTheCurveAsItWas) {
     }
 }
 
+// The single removal has nothing to allocate but its scratch, which it takes before touching
+// the curve.
+TEST_F(KnotRemovalTest, SingleRemovalInPlaceWithoutScratchChangesNothing) {
+    TestCurve c;
+    cubic(&c);
+    vk::test::insertKnot(&c, 0.6, 1);
+    const Snapshot before(c.curve);
+    int32_t removed = -7;
+    vk::nurbs::FailHeapRequest(1);
+    EXPECT_EQ(N_toocrm(&c.curve, 0.6, 1, 1e-9, &removed, &c.curve, &stack_), 1);
+    vk::nurbs::FailHeapRequest(0);
+    EXPECT_EQ(vk::nurbs::LastErrorCode(), ERR_MEMORY);
+    EXPECT_EQ(removed, -7);
+    before.expectSame(c.curve);
+    ASSERT_EQ(N_toocrm(&c.curve, 0.6, 1, 1e-9, &removed, &c.curve, &stack_), 0);
+    EXPECT_EQ(removed, 1);
+    // In place the arrays stay; only the sizes shrink.
+    EXPECT_EQ(c.curve.polygon->points, before.points);
+    EXPECT_EQ(c.curve.polygon->last, before.n - 1);
+}
+
 // In place, the old arrays leave the caller's stack once the exactly sized ones are in.
 TEST_F(KnotRemovalTest, InPlaceGreedyRemovalReleasesTheOldArrays) {
     static std::set<const void*> released;
