@@ -19,6 +19,7 @@
 #include "nurbs/core/memory.h"
 #include "nurbs/core/record_utils.h"
 #include "nurbs/tools/knot_removal_all.h"
+#include "nurbs/tools/knot_removal_internal.h"
 #include "tests/support/random_nurbs.h"
 #include "tests/support/reference_knot_insertion.h"
 
@@ -683,6 +684,77 @@ TEST_F(KnotRemovalTest, InPlaceGreedyRemovalReleasesTheOldArrays) {
     EXPECT_EQ(curve.knots->last, 11);
     EXPECT_EQ(released.count(oldPoints), 1u);
     EXPECT_EQ(released.count(oldKnots), 1u);
+}
+
+// ---- The elimination on the columns of a net, as the surface removal runs it.
+
+// A net whose every column is the same curve, scaled per column: a table of sweep factors made
+// once gives each column what the curve's own sweep gives it, and an accepted pass closes up
+// every column alike.
+TEST_F(KnotRemovalTest, NetColumnsEliminateLikeTheirCurve) {
+    TestCurve c;
+    cubic(&c);
+    vk::test::insertKnot(&c, 0.6, 2);
+    const int32_t n = c.polygon.last;
+    const int32_t p = 3;
+    constexpr int32_t kColumns = 3;
+    std::vector<WeightedPointRec> cells;
+    for (int32_t k = 0; k <= n; ++k) {
+        for (int32_t j = 0; j < kColumns; ++j) {
+            WeightedPointRec q = c.points[k];
+            q.x *= j + 1.0;
+            cells.push_back(q);
+        }
+    }
+    std::vector<WeightedPointRec*> rows;
+    for (int32_t k = 0; k <= n; ++k) {
+        rows.push_back(cells.data() + k * kColumns);
+    }
+    const double u = 0.6;
+    const int32_t r = 8;  // last copy of 0.6
+    const int32_t s = 2;
+    std::vector<double> U = c.knots;
+    for (int32_t t = 0; t < s; ++t) {
+        const vk::nurbs::SweepPlan plan = vk::nurbs::PlanSweep(U.data(), p, u, r, s, t);
+        std::vector<vk::nurbs::SweepStep> table;
+        for (int32_t k = 0; k < plan.steps; ++k) {
+            table.push_back(vk::nurbs::StepAt(U.data(), p, u, t, plan.first + k, plan.last - k));
+        }
+        std::vector<WeightedPointRec> curveTemp(2 * p + 1);
+        std::vector<WeightedPointRec> columnTemp(2 * p + 1);
+        const vk::nurbs::PolygonLine curveLine{c.points.data()};
+        vk::nurbs::EliminateLine(plan, vk::nurbs::StepsOnTheSpot{U.data(), p, u, t}, curveLine,
+                                 curveTemp.data());
+        EXPECT_LT(vk::nurbs::CandidateGap(plan, t, curveLine, curveTemp.data()), 1e-13);
+        for (int32_t j = 0; j < kColumns; ++j) {
+            const vk::nurbs::NetColumn column{rows.data(), j};
+            vk::nurbs::EliminateLine(plan, vk::nurbs::StepTable{table.data()}, column,
+                                     columnTemp.data());
+            for (int32_t k = 0; k <= plan.last + 1 - plan.off; ++k) {
+                EXPECT_NEAR(columnTemp[k].x, (j + 1.0) * curveTemp[k].x, 1e-12);
+                EXPECT_EQ(columnTemp[k].y, curveTemp[k].y);
+            }
+            vk::nurbs::WriteBack(plan, t, columnTemp.data(), column);
+        }
+        vk::nurbs::WriteBack(plan, t, curveTemp.data(), curveLine);
+        vk::nurbs::ShiftOut(U.data(), static_cast<int32_t>(U.size()) - 1 - t, r - t);
+    }
+    vk::nurbs::CloseUp(vk::nurbs::PolygonLine{c.points.data()}, n, p, r, s, s);
+    for (int32_t j = 0; j < kColumns; ++j) {
+        vk::nurbs::CloseUp(vk::nurbs::NetColumn{rows.data(), j}, n, p, r, s, s);
+        for (int32_t k = 0; k <= n - s; ++k) {
+            EXPECT_NEAR(rows[k][j].x, (j + 1.0) * c.points[k].x, 1e-12);
+            EXPECT_EQ(rows[k][j].z, c.points[k].z);
+        }
+    }
+    // The curve closed up this way is the curve before the insertion.
+    TestCurve restored;
+    restored.points.assign(c.points.begin(), c.points.begin() + n - s + 1);
+    restored.knots.assign(U.begin(), U.end() - s);
+    restored.link(p);
+    TestCurve before;
+    cubic(&before);
+    EXPECT_LT(deviation(&restored.curve, &before.curve), 1e-13);
 }
 
 // ---- Greedy removal.
