@@ -22,6 +22,8 @@
 #include "nurbs/tools/knot_removal_internal.h"
 #include "tests/support/random_nurbs.h"
 #include "tests/support/reference_knot_insertion.h"
+#include "nurbs/core/errors_internal.h"
+#include "nurbs/core/memory_internal.h"
 
 namespace {
 
