@@ -1,0 +1,307 @@
+// Greedy removal of all removable curve knots, with or without protected ends.
+#include "nurbs/tools/knot_removal_all.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+#include "nurbs/core/errors.h"
+#include "nurbs/core/memory.h"
+#include "nurbs/core/numeric_support_internal.h"
+#include "nurbs/core/record_convert.h"
+#include "nurbs/core/record_utils.h"
+#include "nurbs/core/single_basis.h"
+#include "nurbs/tools/knot_removal.h"
+#include "nurbs/tools/knot_removal_internal.h"
+
+namespace {
+
+using vk::nurbs::BlendCandidates;
+using vk::nurbs::BoundOfKnot;
+using vk::nurbs::CloseUp;
+using vk::nurbs::EliminateLine;
+using vk::nurbs::Fail;
+using vk::nurbs::kFailure;
+using vk::nurbs::kSuccess;
+using vk::nurbs::LocalStack;
+using vk::nurbs::PlanSweep;
+using vk::nurbs::PolygonLine;
+using vk::nurbs::RemovableShape;
+using vk::nurbs::ScaledTolerance;
+using vk::nurbs::ShiftOut;
+using vk::nurbs::StepsOnTheSpot;
+using vk::nurbs::SweepPlan;
+using vk::nurbs::WeightsInRange;
+using vk::nurbs::WriteBack;
+
+// Marks of the bound table: no interior knot ends at this index, or the knot was refused for
+// the rest of the run.
+constexpr double kNoBound = DBL_MAX;
+constexpr double kRefused = 1e25;
+constexpr double kSearchTolerance = 1e-5;
+
+struct EndProtection {
+    int16_t mode;
+    int32_t count;
+};
+
+template <typename T>
+void copyArray(T* to, const T* from, int32_t last) {
+    std::memmove(to, from, (static_cast<size_t>(last) + 1) * sizeof(T));
+}
+
+// Working arrays of one run, all on the routine's local stack.
+struct Work {
+    WeightedPointRec* temp;
+    double* bound;   // Br: removal bound at the last index of each interior knot
+    int32_t* mult;   // S: that knot's multiplicity
+    double* err;     // accumulated deviation bound of each span
+    double* newErr;  // candidate values of err
+    double* min1;
+    double* max1;
+    double* min2;
+    double* max2;
+    double* factor;  // R: deviation factor per affected span
+
+    bool allocate(int32_t p, int32_t m, MemStackRec* local) {
+        temp = S_getc1d(2 * p, local);
+        bound = S_getr1d(m, local);
+        mult = S_geti1d(m, local);
+        err = S_getr1d(m, local);
+        newErr = S_getr1d(m, local);
+        min1 = S_getr1d(p, local);
+        max1 = S_getr1d(p, local);
+        min2 = S_getr1d(p, local);
+        max2 = S_getr1d(p, local);
+        factor = S_getr1d(p + 1, local);
+        return temp != nullptr && bound != nullptr && mult != nullptr && err != nullptr &&
+               newErr != nullptr && min1 != nullptr && max1 != nullptr && min2 != nullptr &&
+               max2 != nullptr && factor != nullptr;
+    }
+};
+
+// Minima and maxima of N(i, p) on each span of its support; a failed search widens them to
+// 0 and 1, the bounds of every basis function. Returns the search's status.
+int16_t spanExtremes(double* U, int32_t last, int32_t i, int32_t p, double tol, double* mins,
+                     double* maxs) {
+    KnotVectorRec knots{last, U};
+    double where = 0.0;
+    const int16_t status = N_kntmma(&knots, i, static_cast<int16_t>(p), tol, mins, maxs, &where);
+    if (status != kSuccess) {
+        for (int32_t q = 0; q <= p; ++q) {
+            mins[q] = 0.0;
+            maxs[q] = 1.0;
+        }
+    }
+    return status;
+}
+
+bool protectedKnot(const EndProtection& ends, int32_t r, int32_t n, int32_t p) {
+    const bool start = ends.mode == KEEP_START_KNOTS || ends.mode == KEEP_BOTH_ENDS_KNOTS;
+    const bool end = ends.mode == KEEP_END_KNOTS || ends.mode == KEEP_BOTH_ENDS_KNOTS;
+    return (start && r <= p + ends.count) || (end && r >= n - ends.count + 1);
+}
+
+// In place the curve takes exactly sized copies of the result's arrays on stack, its own arrays
+// released there; nothing of it changes when an allocation fails.
+int16_t replaceArrays(CurveRec* curve, CurveRec* result, MemStackRec* stack) {
+    if (U_curcmp(result, stack) != kSuccess) {
+        return kFailure;
+    }
+    WeightedPointRec* oldPoints = curve->polygon->points;
+    double* oldKnots = curve->knots->knots;
+    U_curspu(curve, result->polygon->points, result->knots->knots);
+    U_defcur(curve, result->polygon->last, result->degree, result->knots->last);
+    U_kilc1d(oldPoints, stack);
+    U_kilr1d(oldKnots, stack);
+    return kSuccess;
+}
+
+int16_t removeAll(CurveRec* curve, double tol, const EndProtection& ends, CurveRec* out,
+                  MemStackRec* stack, const char* name) {
+    if (!RemovableShape(curve) || out == nullptr) {
+        return Fail(ERR_INPUT, name);
+    }
+    const int32_t nInput = curve->polygon->last;
+    const int32_t p = curve->degree;
+    int32_t m = curve->knots->last;
+    const double* inputKnots = curve->knots->knots;
+    const bool rational = U_iscurr(curve) != 0;
+    const double tolerance = ScaledTolerance(curve, tol);
+    const double searchTol = kSearchTolerance * std::fabs(inputKnots[m] - inputKnots[0]);
+
+    LocalStack local;
+    Work work{};
+    if (!work.allocate(p, m, local.get())) {
+        return kFailure;
+    }
+    for (int32_t k = 0; k <= m; ++k) {
+        work.bound[k] = kNoBound;
+        work.mult[k] = 0;
+        work.err[k] = 0.0;
+    }
+    // Runs of equal interior knots (clear of both end runs), their multiplicity kept at the last
+    // copy; a run longer than the degree would send the elimination outside its arrays.
+    for (int32_t k = p + 1; k <= nInput; ++k) {
+        int32_t k1 = k;
+        while (k1 < nInput && inputKnots[k1 + 1] == inputKnots[k]) {
+            ++k1;
+        }
+        if (inputKnots[k] != inputKnots[p] && inputKnots[k1 + 1] != inputKnots[k]) {
+            if (k1 - k + 1 > p) {
+                return Fail(ERR_INPUT, name);
+            }
+            work.mult[k1] = k1 - k + 1;
+        }
+        k = k1;
+    }
+    // The run works on a copy: in place on the local stack, so that the caller's curve changes
+    // only when the whole result is ready; otherwise in out itself.
+    CurveRec scratch;
+    U_inicur(&scratch);
+    CurveRec* result = out;
+    if (out == curve) {
+        result = &scratch;
+        if (U_getcur(result, nInput, curve->degree, m, local.get()) != kSuccess) {
+            return kFailure;
+        }
+    } else if (U_curchk(out, nInput, curve->degree, m, name, stack) != kSuccess) {
+        return kFailure;
+    }
+    copyArray(result->polygon->points, curve->polygon->points, nInput);
+    copyArray(result->knots->knots, inputKnots, m);
+    WeightedPointRec* P = result->polygon->points;
+    const PolygonLine line{P};
+    double* U = result->knots->knots;
+    int32_t n = nInput;
+    for (int32_t k = p + 1; k <= n; ++k) {
+        if (work.mult[k] > 0) {
+            work.bound[k] = BoundOfKnot(P, U, p, k, work.mult[k], work.temp);
+        }
+    }
+
+    int16_t searchStatus = kSuccess;
+    while (n > p) {
+        int32_t r = p + 1;
+        for (int32_t k = p + 2; k <= n; ++k) {
+            if (work.bound[k] < work.bound[r]) {
+                r = k;
+            }
+        }
+        const double B = work.bound[r];
+        if (B == kNoBound || B == kRefused) {
+            break;
+        }
+        if (protectedKnot(ends, r, n, p)) {
+            work.bound[r] = kRefused;
+            continue;
+        }
+        const int32_t s = work.mult[r];
+        const double u = U[r];
+
+        // Deviation factors of the spans the removal touches.
+        const bool odd = (p + s) % 2 == 1;
+        const int32_t h = odd ? (p + s + 1) / 2 : (p + s) / 2;
+        const int32_t l = r - h;
+        double K = 0.0;
+        double J = 0.0;
+        int32_t lastSpan = l + p;
+        if (odd) {
+            const double a1 = (u - U[l]) / (U[l + p + 1] - U[l]);
+            const double a2 = (u - U[l + 1]) / (U[l + p + 2] - U[l + 1]);
+            K = a1 / (a1 + a2);
+            J = 1.0 - K;
+            const double c1 = K * a1;
+            const double c2 = J * (1.0 - a2);
+            spanExtremes(U, m, l, p, searchTol, work.min1, work.max1);
+            searchStatus = spanExtremes(U, m, l + 1, p, searchTol, work.min2, work.max2);
+            work.factor[0] = c1 * work.max1[0];
+            for (int32_t q = 1; q <= p; ++q) {
+                work.factor[q] = std::max(std::fabs(c1 * work.max1[q] - c2 * work.min2[q - 1]),
+                                          std::fabs(c2 * work.max2[q - 1] - c1 * work.min1[q]));
+            }
+            work.factor[p + 1] = c2 * work.max2[p];
+            lastSpan = l + p + 1;
+        } else {
+            searchStatus = spanExtremes(U, m, l, p, searchTol, work.min1, work.max1);
+            for (int32_t q = 0; q <= p; ++q) {
+                work.factor[q] = work.max1[q];
+            }
+        }
+        bool within = true;
+        for (int32_t a = l; a <= lastSpan && within; ++a) {
+            if (U[a] != U[a + 1]) {
+                work.newErr[a] = work.err[a] + B * work.factor[a - l];
+                within = !(work.newErr[a] > tolerance);
+            }
+        }
+        if (!within) {
+            work.bound[r] = kRefused;
+            continue;
+        }
+        for (int32_t a = l; a <= lastSpan; ++a) {
+            if (U[a] != U[a + 1]) {
+                work.err[a] = work.newErr[a];
+            }
+        }
+
+        const SweepPlan plan = PlanSweep(U, p, u, r, s, 0);
+        EliminateLine(plan, StepsOnTheSpot{U, p, u, 0}, line, work.temp);
+        if (rational && !WeightsInRange(plan, 0, work.temp)) {
+            // The deviation committed above stays charged to its spans.
+            work.bound[r] = kRefused;
+            continue;
+        }
+        if (odd) {
+            BlendCandidates(plan, K, work.temp);
+        }
+        WriteBack(plan, 0, work.temp, line);
+
+        // The index r disappears from every table.
+        if (s == 1) {
+            work.err[r - 1] = std::max(work.err[r - 1], work.err[r]);
+        } else {
+            work.mult[r - 1] = work.mult[r] - 1;
+        }
+        for (int32_t k = r + 1; k <= m; ++k) {
+            work.bound[k - 1] = work.bound[k];
+            work.mult[k - 1] = work.mult[k];
+            work.err[k - 1] = work.err[k];
+        }
+        ShiftOut(U, m, r);
+        CloseUp(line, n, p, r, s, 1);
+        --n;
+        --m;
+        U_defcur(result, n, curve->degree, m);
+        if (n == p) {
+            break;
+        }
+        const int32_t from = std::max(p + 1, r - p);
+        const int32_t to = std::min(n, r + p - s);
+        for (int32_t k = from; k <= to; ++k) {
+            if (U[k] != U[k + 1] && work.bound[k] != kRefused && work.mult[k] > 0) {
+                work.bound[k] = BoundOfKnot(P, U, p, k, work.mult[k], work.temp);
+            }
+        }
+    }
+
+    if (n == nInput) {
+        return searchStatus;
+    }
+    if (out == curve) {
+        return replaceArrays(curve, result, stack);
+    }
+    return U_curcmp(out, stack);
+}
+
+}  // namespace
+
+extern "C" int16_t N_toocra(CurveRec* curve, double tol, CurveRec* out, MemStackRec* stack) {
+    return removeAll(curve, tol, EndProtection{0, 0}, out, stack, "N_TOOCRA");
+}
+
+extern "C" int16_t N_toocrd(CurveRec* curve, double tol, int16_t endMode, int32_t c, CurveRec* out,
+                            MemStackRec* stack) {
+    return removeAll(curve, tol, EndProtection{endMode, c}, out, stack, "N_TOOCRD");
+}

@@ -1,0 +1,133 @@
+// Shared checks of the knot operation tests: how far two curves or surfaces lie apart over the
+// first one's domain, records copied onto a stack record, and the error record's contents.
+#ifndef VK_TESTS_NURBS_TOOLS_KNOT_OPS_TEST_SUPPORT_H
+#define VK_TESTS_NURBS_TOOLS_KNOT_OPS_TEST_SUPPORT_H
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "nurbs/core/curve_eval.h"
+#include "nurbs/core/errors.h"
+#include "nurbs/core/memory.h"
+#include "nurbs/core/record_utils.h"
+#include "nurbs/core/surface_eval.h"
+#include "nurbs/core/errors_internal.h"
+
+namespace vk::test {
+
+inline double pointDistance(const PointRec& a, const PointRec& b) {
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
+                     (a.z - b.z) * (a.z - b.z));
+}
+
+// Largest distance between a and b at `samples` even parameters of [from, to].
+inline double curveDeviation(const CurveRec* a, const CurveRec* b, double from, double to,
+                             int samples = 401) {
+    double worst = 0.0;
+    for (int k = 0; k < samples; ++k) {
+        // The last sample is the end itself, which the sum can miss by a rounding.
+        const double u = k + 1 == samples ? to : from + (to - from) * k / (samples - 1);
+        PointRec pa{};
+        PointRec pb{};
+        if (N_curevn(a, u, SPAN_RIGHT, &pa) != 0 || N_curevn(b, u, SPAN_RIGHT, &pb) != 0) {
+            return HUGE_VAL;
+        }
+        worst = std::max(worst, pointDistance(pa, pb));
+    }
+    return worst;
+}
+
+// The same over a's whole domain.
+inline double curveDeviation(const CurveRec* a, const CurveRec* b, int samples = 401) {
+    const int p = a->degree;
+    const double* U = a->knots->knots;
+    return curveDeviation(a, b, U[p], U[a->knots->last - p], samples);
+}
+
+inline double surfaceDeviation(const SurfaceRec* a, const SurfaceRec* b, int samples = 41) {
+    const double* U = a->knotsU->knots;
+    const double* V = a->knotsV->knots;
+    const double u0 = U[a->degreeU];
+    const double u1 = U[a->knotsU->last - a->degreeU];
+    const double v0 = V[a->degreeV];
+    const double v1 = V[a->knotsV->last - a->degreeV];
+    double worst = 0.0;
+    for (int i = 0; i < samples; ++i) {
+        for (int j = 0; j < samples; ++j) {
+            const double u = i + 1 == samples ? u1 : u0 + (u1 - u0) * i / (samples - 1);
+            const double v = j + 1 == samples ? v1 : v0 + (v1 - v0) * j / (samples - 1);
+            PointRec pa{};
+            PointRec pb{};
+            if (N_surevn(a, u, v, SPAN_RIGHT, SPAN_RIGHT, &pa) != 0 ||
+                N_surevn(b, u, v, SPAN_RIGHT, SPAN_RIGHT, &pb) != 0) {
+                return HUGE_VAL;
+            }
+            worst = std::max(worst, pointDistance(pa, pb));
+        }
+    }
+    return worst;
+}
+
+inline std::vector<double> knotsOf(const CurveRec& c) {
+    return std::vector<double>(c.knots->knots, c.knots->knots + c.knots->last + 1);
+}
+
+inline std::vector<double> knotsOf(const KnotVectorRec* k) {
+    return std::vector<double>(k->knots, k->knots + k->last + 1);
+}
+
+inline bool samePoint(const WeightedPointRec& a, const WeightedPointRec& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+inline std::vector<WeightedPointRec> pointsOf(const CurveRec& c) {
+    return std::vector<WeightedPointRec>(c.polygon->points,
+                                         c.polygon->points + c.polygon->last + 1);
+}
+
+// A copy of curve on stack (new arrays, same values).
+inline CurveRec copyOnStack(const CurveRec& curve, MemStackRec* stack) {
+    CurveRec copy;
+    U_inicur(&copy);
+    EXPECT_EQ(U_curcop(&curve, &copy, stack), 0);
+    return copy;
+}
+
+inline SurfaceRec copyOnStack(const SurfaceRec& surface, MemStackRec* stack) {
+    SurfaceRec copy;
+    U_inisur(&copy);
+    EXPECT_EQ(U_surcop(&surface, &copy, stack), 0);
+    return copy;
+}
+
+inline ::testing::AssertionResult errorIs(int code, const char* name) {
+    const int got = vk::nurbs::LastErrorCode();
+    const std::string gotName = vk::nurbs::LastErrorName();
+    if (got == code && gotName == name) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "error " << got << " under " << gotName << ", expected " << code << " under " << name;
+}
+
+// A stack record that is freed at the end of the scope.
+class ScopedStack {
+public:
+    ScopedStack() { N_inurbs(&stack_); }
+    ~ScopedStack() { N_enurbs(&stack_); }
+    ScopedStack(const ScopedStack&) = delete;
+    ScopedStack& operator=(const ScopedStack&) = delete;
+    MemStackRec* get() { return &stack_; }
+
+private:
+    MemStackRec stack_;
+};
+
+}  // namespace vk::test
+
+#endif
