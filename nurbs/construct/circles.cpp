@@ -8,10 +8,13 @@
 #include "nurbs/core/lines_planes.h"
 #include "nurbs/core/memory.h"
 #include "nurbs/core/numeric_support_internal.h"
+#include "nurbs/core/record_convert.h"
 #include "nurbs/core/record_utils.h"
 #include "nurbs/core/tolerances.h"
 #include "nurbs/core/vectors.h"
 #include "nurbs/core/weighted_point.h"
+#include "nurbs/tools/closest_point_curve.h"
+#include "nurbs/tools/segments.h"
 
 namespace {
 
@@ -228,16 +231,29 @@ int16_t BuildPieces(const PiecewiseArc& arc, CurveRec* out, Fill fill) {
     return kSuccess;
 }
 
-// The arc from the quintic full circle in out, which starts and ends at the seam.
+// Point inversion of the arc's ends on the quintic: distance and cosine tolerance.
+constexpr double kInversionTolerance = 1e-7;
+
+// The arc from the quintic full circle in out, which starts and ends at the seam: the parameters
+// of its ends by point inversion, started from their angles' share of the turn from the seam; the
+// piece between them cut out in place, its knots mapped onto [0, 1].
 int16_t CutQuinticArc(const Circle& circle, const Sweep& arc, double seam, CurveRec* out,
                       MemStackRec* stack) {
-    (void)circle;
-    (void)arc;
-    (void)seam;
-    (void)out;
-    (void)stack;
-    // Cutting the arc out needs segment extraction, which this build does not have yet.
-    return Fail(ERR_INPUT, "N_CONCI5");
+    const PointRec start = circle.Point(arc.start);
+    const PointRec end = circle.Point(arc.end);
+    double from = 0.0;
+    double to = 0.0;
+    PointRec foot;
+    if (N_gprpin(out, &start, (arc.start - seam + kTurn) / kTurn, kInversionTolerance,
+                 kInversionTolerance, &from, &foot) != kSuccess ||
+        N_gprpin(out, &end, (arc.end - seam + kTurn) / kTurn, kInversionTolerance,
+                 kInversionTolerance, &to, &foot) != kSuccess ||
+        N_toocsg(out, from, to, out, stack, stack) != kSuccess) {
+        return kFailure;
+    }
+    const IntervalRec unit{0.0, 1.0};
+    U_curkts(out, &unit);
+    return kSuccess;
 }
 
 }  // namespace

@@ -54,10 +54,10 @@ VK_API int16_t N_conci4(const PointRec* C, const PointRec* X, const PointRec* Y,
                         double b, CurveRec* out, MemStackRec* stack);
 
 /* One rational quintic: the full circle from and to the seam opposite the middle of the arc
- * (weights 5, 1, 1, 1, 1, 5), from which an arc is cut by point inversion of its ends and
- * segment extraction, its knots then mapped onto [0, 1]. 6 control points, knots 0 x6, 1 x6. A
- * seam tangent or normal that cannot be normalised is ERR_DEGENERATE "G_VECNIP"; failures of the
- * inversion and extraction are passed on. */
+ * (weights 5, 1, 1, 1, 1, 5), from which an arc is cut by point inversion of its ends (within
+ * 1e-7 of them) and segment extraction, its knots then mapped onto [0, 1]. 6 control points, knots
+ * 0 x6, 1 x6. A seam tangent or normal that cannot be normalised is ERR_DEGENERATE "G_VECNIP";
+ * failures of the inversion and extraction are passed on. */
 VK_API int16_t N_conci5(const PointRec* C, const PointRec* X, const PointRec* Y, double r, double a,
                         double b, CurveRec* out, MemStackRec* stack);
 

@@ -115,7 +115,9 @@ TEST_P(CirclePeerTest, PointsAgreeAtEqualAngles) {
         const Vec d = sub(p, q);
         return std::sqrt(dot(d, d));
     };
-    const double tolerance = 1e-12 * circle.r;
+    // The ends of a quintic arc are found by point inversion within 1e-7.
+    const bool inverted = c.form == CIRCLE_FORM_QUINTIC && c.sweep < 360.0;
+    const double tolerance = (inverted ? 1e-7 : 1e-12) * circle.r;
     EXPECT_LT(distance(ourPoint(0.0), peerPoint(peer->FirstParameter())), tolerance);
     EXPECT_LT(distance(ourPoint(1.0), peerPoint(peer->LastParameter())), tolerance);
     for (int k = 1; k < kAngles; ++k) {
@@ -134,12 +136,11 @@ std::vector<PeerCase> peerCases() {
         double a, b, sweep;
     } arcs[] = {{0, 90, 90},    {30, 250, 220}, {-60, 10, 70},     {200, 199, 359},
                 {15, 375, 360}, {10, 130, 120}, {45, 290.5, 245.5}};
-    for (const int16_t form : {CIRCLE_FORM_QUADRATIC, CIRCLE_FORM_QUARTIC}) {
+    for (const int16_t form : {CIRCLE_FORM_QUADRATIC, CIRCLE_FORM_QUARTIC, CIRCLE_FORM_QUINTIC}) {
         for (const auto& arc : arcs) {
             cases.push_back(PeerCase{form, arc.a, arc.b, arc.sweep});
         }
     }
-    cases.push_back(PeerCase{CIRCLE_FORM_QUINTIC, 15, 375, 360});
     cases.push_back(PeerCase{CIRCLE_FORM_QUINTIC, -100, -100, 360});
     return cases;
 }

@@ -12,6 +12,7 @@
 
 #include "nurbs/construct/circles.h"
 #include "nurbs/construct/simple_surfaces.h"
+#include "nurbs/core/curve_eval.h"
 #include "nurbs/core/memory.h"
 #include "nurbs/core/record_utils.h"
 #include "nurbs/core/surface_eval.h"
@@ -79,7 +80,10 @@ TEST_P(RevolutionPeerTest, PointsAgreeAtEqualAngles) {
     const double size = vk::test::polygonSize(curve);
     for (int j = 0; j <= 8; ++j) {
         const double v = j / 8.0;
-        const PointRec start = ourPoint(0.0, v);
+        // Angles count from the profile itself: the row of a quintic arc starts where point
+        // inversion found the arc's start, within 1e-7 of it.
+        PointRec start{};
+        ASSERT_EQ(N_curevn(&curve.curve, v, SPAN_RIGHT, &start), 0);
         const PointRec fromAxis = sub(start, axisPoint);
         const PointRec onAxis = sub(start, sub(fromAxis, scaled(dot(fromAxis, d), d)));
         const PointRec X = sub(start, onAxis);
@@ -117,6 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Curves, RevolutionPeerTest,
                                            RevolutionCase{false, CIRCLE_FORM_QUADRATIC, 75.0, 3},
                                            RevolutionCase{true, CIRCLE_FORM_QUADRATIC, 250.0, 4},
                                            RevolutionCase{false, CIRCLE_FORM_QUINTIC, 360.0, 5},
-                                           RevolutionCase{true, CIRCLE_FORM_QUINTIC, 360.0, 6}));
+                                           RevolutionCase{true, CIRCLE_FORM_QUINTIC, 360.0, 6},
+                                           RevolutionCase{true, CIRCLE_FORM_QUINTIC, 130.0, 7}));
 
 }  // namespace

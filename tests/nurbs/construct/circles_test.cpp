@@ -63,8 +63,10 @@ PointRec at(const CurveRec& c, double u) {
 }
 
 // Every sample at the radius within 1e-12 and in the plane; the angle from the start grows
-// monotonic from 0 to the sweep.
-void expectArc(const CurveRec& c, const Frame& f, double a, double sweep) {
+// monotonic from 0 to the sweep; the ends lie at their angles (a quintic arc's within the 1e-7 of
+// the point inversion that finds them).
+void expectArc(const CurveRec& c, const Frame& f, double a, double sweep,
+               double endTolerance = 1e-12) {
     const PointRec normal =
         unit(PointRec{f.X.y * f.Y.z - f.X.z * f.Y.y, f.X.z * f.Y.x - f.X.x * f.Y.z,
                       f.X.x * f.Y.y - f.X.y * f.Y.x});
@@ -83,8 +85,8 @@ void expectArc(const CurveRec& c, const Frame& f, double a, double sweep) {
         ASSERT_GE(swept, previous - 1e-9) << "u " << u;
         previous = swept;
     }
-    EXPECT_LT(distance(at(c, 0.0), f.at(a)), 1e-12);
-    EXPECT_LT(distance(at(c, 1.0), f.at(a + sweep)), 1e-12);
+    EXPECT_LT(distance(at(c, 0.0), f.at(a)), endTolerance);
+    EXPECT_LT(distance(at(c, 1.0), f.at(a + sweep)), endTolerance);
 }
 
 class CirclesTest : public ::testing::Test {
@@ -116,6 +118,7 @@ struct ArcCase {
     double b;
     double sweep;  // after normalisation
     int32_t points;
+    double endTolerance = 1e-12;
 };
 
 // Sweeps at and around the piece limits, full circles by every road, ends taken a turn on or
@@ -140,7 +143,7 @@ TEST_F(CirclesTest, ArcsStayOnTheirCircleThroughTheirSweep) {
         ASSERT_EQ(make(c.form, c.a, c.b), 0);
         ASSERT_EQ(lastPoint() + 1, c.points);
         EXPECT_EQ(out_.degree, c.form);
-        expectArc(out_, frame_, c.a, c.sweep);
+        expectArc(out_, frame_, c.a, c.sweep, c.endTolerance);
         if (c.sweep == 360.0) {
             EXPECT_EQ(std::memcmp(&out_.polygon->points[0], &out_.polygon->points[lastPoint()],
                                   sizeof(WeightedPointRec)),
@@ -230,6 +233,18 @@ TEST_F(CirclesTest, QuinticFullCircleHasItsFixedPoints) {
     EXPECT_LT(distance(at(out_, 0.5), frame_.at(a + 180.0)), 1e-12);
 }
 
+// A quintic arc is the single segment of the circle between its ends, on [0, 1].
+TEST_F(CirclesTest, QuinticArcIsOneSegment) {
+    ASSERT_EQ(make(CIRCLE_FORM_QUINTIC, 30.0, 250.0), 0);
+    ASSERT_EQ(lastPoint(), 5);
+    EXPECT_EQ(knots(), (std::vector<double>{0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1}));
+    for (int i = 0; i <= 5; ++i) {
+        EXPECT_GT(weight(i), 0.0) << i;
+    }
+    // The middle of the arc sits at the middle of the quintic, opposite its seam.
+    EXPECT_LT(distance(at(out_, 0.5), frame_.at(140.0)), 1e-9);
+}
+
 TEST_F(CirclesTest, UnitArcWeights) {
     double w[CIRCLE_QUARTIC_MAX_POINTS];
     int32_t last = -1;
@@ -246,6 +261,8 @@ TEST_F(CirclesTest, UnitArcWeights) {
     EXPECT_EQ(last, 5);
     EXPECT_EQ(w[0], 5.0);
     EXPECT_EQ(w[5], 5.0);
+    ASSERT_EQ(N_conciw(0.0, 90.0, CIRCLE_FORM_QUINTIC, w, &last), 0);
+    EXPECT_EQ(last, 5);
 
     // Nothing is written on failure.
     for (double& v : w) {
