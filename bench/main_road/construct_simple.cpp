@@ -1,6 +1,6 @@
-// Main-road construction: an arc as a rational quadratic B-spline, a cubic revolved a full turn
-// and the least-squares plane of a point cloud, beside the kernel's arc and revolution converted
-// to B-splines when the peers are installed.
+// Main-road construction: an arc as a rational quadratic and as a quintic B-spline, a cubic
+// revolved a full turn and the least-squares plane of a point cloud, beside the kernel's arc and
+// revolution converted to B-splines when the peers are installed.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -55,6 +55,21 @@ void BM_ArcQuadratic(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ArcQuadratic);
+
+// The quintic arc: the circle, two point inversions and the segment between them.
+void BM_ArcQuintic(benchmark::State& state) {
+    MemStackRec stack;
+    N_inurbs(&stack);
+    for (auto _ : state) {
+        CurveRec arc;
+        U_inicur(&arc);
+        N_conci5(&kCentre, &kX, &kY, 2.5, 30.0, 250.0, &arc, &stack);
+        benchmark::DoNotOptimize(arc.polygon);
+        N_enurbs(&stack);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ArcQuintic);
 
 void BM_RevolveFullTurn(benchmark::State& state) {
     vk::test::TestCurve c;
