@@ -11,19 +11,16 @@
 #include <vector>
 
 #include "tests/support/test_curves.h"
+#include "tests/support/vector_expect.h"
 
 namespace {
+
+using vk::test::ExpectNear;
 
 using vk::test::TestHelix;
 using Point = vKPoint3<double>;
 using Vector = vKVector3<double>;
 using Unit = vKUnitVector3<double>;
-
-void ExpectVectorNear(const Vector& actual, const Vector& expected, double tolerance) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 struct HelixCase {
     double radius;
@@ -46,9 +43,9 @@ TEST(CurveBase, DerivativesMatchDifferenceQuotientsOfTheHelix) {
         Vector d1, d2;
         ASSERT_EQ(helix.Derivative(c.t, d1), Ok);
         ASSERT_EQ(helix.Derivative2(c.t, d2), Ok);
-        ExpectVectorNear(d1, (after - before) / (2 * h), 1e-7);
+        ExpectNear(d1, (after - before) / (2 * h), 1e-7);
         const Vector secondDifference = ((after - at) - (at - before)) / (h * h);
-        ExpectVectorNear(d2, secondDifference, 1e-5);
+        ExpectNear(d2, secondDifference, 1e-5);
     }
 }
 
@@ -61,7 +58,7 @@ TEST(CurveBase, HelixTangentCurvatureAndFrenetFrame) {
 
         Unit v;
         ASSERT_EQ(helix.Tangent(t, v), Ok);
-        ExpectVectorNear(v, tangent, 1e-14);
+        ExpectNear(v, tangent, 1e-14);
 
         double curvature = -1;
         ASSERT_EQ(helix.Curvature(t, curvature), Ok);
@@ -73,10 +70,10 @@ TEST(CurveBase, HelixTangentCurvatureAndFrenetFrame) {
         helix.Evaluate(t, p);
         EXPECT_TRUE(frame.Origin() == p);
         EXPECT_TRUE(frame.RightHand());
-        ExpectVectorNear(frame.DirX(), Vector(-std::cos(t), -std::sin(t), 0), 1e-14);
-        ExpectVectorNear(frame.DirZ(), tangent, 1e-14);
+        ExpectNear(frame.DirX(), Vector(-std::cos(t), -std::sin(t), 0), 1e-14);
+        ExpectNear(frame.DirZ(), tangent, 1e-14);
         // The binormal, tangent x normal.
-        ExpectVectorNear(frame.DirY(), tangent.Cross(frame.DirX()), 1e-14);
+        ExpectNear(frame.DirY(), tangent.Cross(frame.DirX()), 1e-14);
     }
 }
 
