@@ -53,7 +53,8 @@ public:
     virtual bool IsClosed() const = 0;
     virtual vKgmInterval Interval() const = 0;
     virtual double GetLength(const vKgmInterval& range) const = 0;
-    // The box of a tessellation of range.
+    // The box of a tessellation of range. The adaptive tessellation is not in the library yet:
+    // until it is, the default body answers the empty box.
     virtual vKBox3<double> GetBoundingBox(const vKgmInterval& range) const;
     virtual vKPtrWrapper<vKgmCurve*> Clone() const = 0;
     virtual vKPtrWrapper<vKgmCurve*> CreateTransformedCopy(const vKXform& xf) const = 0;
@@ -79,11 +80,13 @@ public:
     // point) and the normal is undefined.
     virtual vKgmError GetFrenetFrame(double t, vKgmFrame& f);
     virtual bool IsDegenerate() const;
-    // Whether a tessellation of range meets line within tol, and where.
+    // Whether a tessellation of range meets line within tol, and where; for now the default
+    // body answers false and leaves p alone.
     virtual bool TryIntersectLine(vKgmInterval range, const vKgmLine* line, double tol,
                                   vKPoint3<double>& p) const;
     // A polyline of the curve over range within a chord and an angle tolerance (degrees), of
-    // at least count pieces.
+    // at least count pieces; for now the default body answers NotImplemented and leaves the
+    // outputs alone.
     virtual vKgmError Tessellate(const vKgmInterval& range, double chordTol, double angleTolDeg,
                                  int count, std::vector<double>& params,
                                  std::vector<vKPoint3<double>>& points) const;
