@@ -118,7 +118,9 @@ struct Reals {
     double operator()() { return hostile ? in.Real(-10, 10) : in.Finite(-10, 10); }
 };
 
-inline bool Near(double a, double b, double tol) { return std::fabs(a - b) <= tol; }
+inline bool Near(double a, double b, double tol) {
+    return std::fabs(a - b) <= tol;
+}
 
 }  // namespace vkfuzz
 
