@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -50,8 +51,8 @@ inline double Distance(const PointRec& a, const PointRec& b) {
 
 // Largest coordinate difference of two weighted points in their stored coordinates.
 inline double StoredDifference(const WeightedPointRec& a, const WeightedPointRec& b) {
-    return std::max({std::fabs(a.x - b.x), std::fabs(a.y - b.y), std::fabs(a.z - b.z),
-                     std::fabs(a.w - b.w)});
+    return std::max(
+        {std::fabs(a.x - b.x), std::fabs(a.y - b.y), std::fabs(a.z - b.z), std::fabs(a.w - b.w)});
 }
 
 // C(u) and its derivatives of orders 1..3 on the right side.
@@ -102,6 +103,24 @@ inline void CurveOnKnots(std::mt19937& rng, const std::vector<double>& knots, in
         out->points.push_back(randomControlPoint(rng, rational, false));
     }
     out->link(p);
+}
+
+// A call that must fail into a fresh output curve, with the code and routine name it records.
+struct Refusal {
+    const char* what;
+    std::function<int16_t(CurveRec*, MemStackRec*)> call;
+    int32_t code;
+    const char* name;
+};
+
+inline void ExpectRefusals(const std::vector<Refusal>& cases) {
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.what);
+        OutputCurve out;
+        E_clrerr();
+        EXPECT_EQ(c.call(&out.curve, &out.stack), 1);
+        ExpectError(c.code, c.name);
+    }
 }
 
 }  // namespace vk::test

@@ -394,13 +394,7 @@ TEST(Interpolation, Refusals) {
     const std::vector<double> twice = {0, 0.2, 0.2, 0.6, 0.8, 0.9};
     const std::vector<double> outside = {0, 0.2, 1.5, 0.6, 0.8, 0.9};
 
-    struct Case {
-        const char* what;
-        std::function<int16_t(CurveRec*, MemStackRec*)> call;
-        int32_t code;
-        const char* name;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<vk::test::Refusal> cases = {
         {"gci degree 0",
          [&](CurveRec* c, MemStackRec* s) { return N_fitgci(Q.data(), 5, 0, 2, c, s); }, ERR_INPUT,
          "N_FITGCI"},
@@ -498,13 +492,7 @@ TEST(Interpolation, Refusals) {
          },
          ERR_INPUT, "N_FITCTU"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        OutputCurve out;
-        E_clrerr();
-        EXPECT_EQ(c.call(&out.curve, &out.stack), 1);
-        ExpectError(c.code, c.name);
-    }
+    vk::test::ExpectRefusals(cases);
 }
 
 TEST(Interpolation, SizesAreTestedBeforeTheOutput) {

@@ -289,13 +289,7 @@ TEST(LeastSquares, Refusals) {
     const PointRec* Q = f.points.data();
     const double* t = f.t.data();
 
-    struct Refusal {
-        const char* what;
-        std::function<int16_t(CurveRec*, MemStackRec*)> call;
-        int32_t code;
-        const char* name;
-    };
-    const std::vector<Refusal> cases = {
+    const std::vector<vk::test::Refusal> cases = {
         {"cau one control point",
          [&](CurveRec* c, MemStackRec* s) { return N_fitcau(Q, m, 1, t, &f.U, 0, 0, c, s); },
          ERR_INPUT, "N_FITCAU"},
@@ -365,13 +359,7 @@ TEST(LeastSquares, Refusals) {
          },
          ERR_OPTION, "N_FITCWU"},
     };
-    for (const Refusal& c : cases) {
-        SCOPED_TRACE(c.what);
-        OutputCurve out;
-        E_clrerr();
-        EXPECT_EQ(c.call(&out.curve, &out.stack), 1);
-        ExpectError(c.code, c.name);
-    }
+    vk::test::ExpectRefusals(cases);
 }
 
 }  // namespace
