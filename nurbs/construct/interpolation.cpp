@@ -13,6 +13,8 @@
 #include "nurbs/core/memory.h"
 #include "nurbs/core/numeric_support_internal.h"
 #include "nurbs/core/record_utils.h"
+#include "nurbs/core/span_basis_internal.h"
+#include "nurbs/core/tolerances.h"
 #include "nurbs/core/vectors.h"
 #include "nurbs/core/weighted_point.h"
 
@@ -33,22 +35,16 @@ bool BandSystem::Allocate(int32_t last, int32_t width, MemStackRec* stack) {
 bool BandSystem::PlaceRow(int32_t row, int32_t first, const double* values, int32_t count,
                           const char* name) {
     const int32_t width = 2 * half_ + 1;
+    double* band = matrix_.rows[row];
     for (int32_t k = 0; k < count; ++k) {
         const int32_t column = first + k - row + half_;
         if (column >= 0 && column < width) {
-            continue;
-        }
-        // A zero needs no place in the matrix: only the entries that carry a value must lie on
-        // the band (a degree-1 row at its knot has one off the band of width 1).
-        if (values[k] != 0.0) {
+            band[column] = values[k];
+        } else if (values[k] != 0.0) {
+            // A zero needs no place in the matrix: only the entries that carry a value must lie
+            // on the band (a degree-1 row at its knot has one off the band of width 1).
             E_seterr(ERR_INPUT, name);
             return false;
-        }
-    }
-    for (int32_t k = 0; k < count; ++k) {
-        const int32_t column = first + k - row + half_;
-        if (column >= 0 && column < width) {
-            matrix_.rows[row][column] = values[k];
         }
     }
     return true;
@@ -63,13 +59,18 @@ void BandSystem::PlaceDifferenceRow(int32_t row, int32_t column) {
     matrix_.rows[row][column + 1 - row + half_] = 1.0;
 }
 
-bool BandSystem::PlaceDataRow(int32_t row, const KnotVectorRec* knots, int16_t p, double u,
-                              double* basis, const char* name) {
-    int32_t span = 0;
-    if (N_kntalb(knots, p, u, SPAN_RIGHT, basis, &span) != kSuccess) {
-        return false;
-    }
-    return PlaceRow(row, span - p, basis, p + 1, name);
+bool BandSystem::PlaceDataRows(int32_t first, const KnotVectorRec* knots, int16_t p,
+                               const double* t, int32_t count, double* basis, const char* name) {
+    return WithFixedDegree(p, [&](auto degree) {
+        int32_t span = -1;
+        for (int32_t k = 0; k < count; ++k) {
+            if (!BasisAfter<decltype(degree)::value>(knots, p, t[k], basis, &span) ||
+                !PlaceRow(first + k, span - p, basis, p + 1, name)) {
+                return false;
+            }
+        }
+        return true;
+    });
 }
 
 bool BandSystem::Factor() {
@@ -144,10 +145,8 @@ int16_t SolveThroughPoints(const void* Q, int32_t n, int16_t kind, const double*
         return kFailure;
     }
     system.PlaceUnitRow(0);
-    for (int32_t i = 1; i < n; ++i) {
-        if (!system.PlaceDataRow(i, out->knots, p, t[i], basis, name)) {
-            return kFailure;
-        }
+    if (!system.PlaceDataRows(1, out->knots, p, t + 1, n - 1, basis, name)) {
+        return kFailure;
     }
     system.PlaceUnitRow(n);
     return system.Solve(Q, kind, out->polygon->points, local.get()) ? kSuccess : kFailure;
@@ -188,10 +187,8 @@ bool PlaceEndDerivativeRows(BandSystem& system, const KnotVectorRec* knots, int1
                             const double* t, int32_t n, double* basis, const char* name) {
     system.PlaceUnitRow(0);
     system.PlaceDifferenceRow(1, 0);
-    for (int32_t i = 2; i <= n; ++i) {
-        if (!system.PlaceDataRow(i, knots, p, t[i - 1], basis, name)) {
-            return false;
-        }
+    if (!system.PlaceDataRows(2, knots, p, t + 1, n - 1, basis, name)) {
+        return false;
     }
     system.PlaceDifferenceRow(n + 1, n + 1);
     system.PlaceUnitRow(n + 2);
@@ -366,10 +363,8 @@ int16_t N_fitctu(const void* Q, int32_t n, int16_t kind, const double* t, const 
     const bool atStart = end == FIT_AT_START;
     const int32_t firstData = atStart ? 2 : 1;
     system.PlaceUnitRow(0);
-    for (int32_t i = 1; i < n; ++i) {
-        if (!system.PlaceDataRow(firstData + i - 1, out->knots, p, t[i], basis, kName)) {
-            return kFailure;
-        }
+    if (!system.PlaceDataRows(firstData, out->knots, p, t + 1, n - 1, basis, kName)) {
+        return kFailure;
     }
     system.PlaceDifferenceRow(atStart ? 1 : n, atStart ? 0 : n);
     system.PlaceUnitRow(n + 1);

@@ -115,12 +115,10 @@ int16_t N_fitgch(const PointRec* Q, int32_t n, int16_t p, const PointRec* D0, in
             rhs[i] = D0[i];
         }
     }
-    for (int32_t i = 1; i < n; ++i) {
-        if (!system.PlaceDataRow(k1 + i, knots, p, t[i], basis, kName)) {
-            return kFailure;
-        }
-        rhs[k1 + i] = Q[i];
+    if (!system.PlaceDataRows(k1 + 1, knots, p, t + 1, n - 1, basis, kName)) {
+        return kFailure;
     }
+    std::copy(Q + 1, Q + n, rhs + k1 + 1);
     // Order j at the end, highest first: the j-th derivatives of the last j + 1 basis functions.
     if (k2 > 0) {
         if (N_kntadb(knots, p, t[n], SPAN_RIGHT, k2, table, &span) != kSuccess) {

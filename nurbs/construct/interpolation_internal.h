@@ -6,7 +6,10 @@
 
 #include <stdint.h>
 
+#include "nurbs/core/basis.h"
 #include "nurbs/core/records.h"
+#include "nurbs/core/span_basis_internal.h"
+#include "nurbs/core/tolerances.h"
 #include "nurbs/core/vectors.h"
 #include "nurbs/core/weighted_point.h"
 
@@ -27,9 +30,11 @@ public:
     // The row of a first difference P[column + 1] - P[column]; the caller keeps both columns
     // on the band.
     void PlaceDifferenceRow(int32_t row, int32_t column);
-    // The basis functions of degree p at u, placed at the columns of their span.
-    bool PlaceDataRow(int32_t row, const KnotVectorRec* knots, int16_t p, double u, double* basis,
-                      const char* name);
+    // Rows first .. first + count - 1: the basis functions of degree p at t[0..count-1], placed at
+    // the columns of their spans; basis is scratch of p + 1 doubles. Ascending parameters find
+    // their spans fastest.
+    bool PlaceDataRows(int32_t first, const KnotVectorRec* knots, int16_t p, const double* t,
+                       int32_t count, double* basis, const char* name);
     // Factors the matrix in place; false with the error of the factorisation (ERR_DIVISION for a
     // pivot below 1e-9).
     bool Factor();
@@ -61,6 +66,36 @@ inline bool KnownKind(int16_t kind) {
 // Point i of a data array of the kind (PointRec made non-rational, or WeightedPointRec as
 // stored); the caller keeps the kind to the two that exist.
 WeightedPointRec DataPoint(const void* points, int16_t kind, int32_t i);
+
+// The non-zero basis functions of degree p at u on the right side and their span, as N_kntalb
+// gives them (the same values, and its failures), for P as in BasisOfDegree (0 serves every
+// degree). *span holds the span of the previous parameter of an ascending run (below p for none):
+// the span of u is looked for from there first, since data rows step through the knots a span or
+// two at a time.
+template <int P>
+inline bool BasisAfter(const KnotVectorRec* knots, int16_t p, double u, double* basis,
+                       int32_t* span) {
+    // Spans a parameter may lie ahead of the previous one before the general search takes over.
+    constexpr int kSteps = 4;
+    const int32_t previous = *span;
+    if (p <= kMaxBasisDegree && previous >= p && KnotsHaveSpans(knots, p)) {
+        const double* U = knots->knots;
+        const int32_t last = knots->last - p - 1;
+        // Parameters outside the knots and the domain's ends keep the basis routine's rules.
+        if (previous <= last && U[previous] <= u && u > U[p] && u < U[last + 1]) {
+            int32_t s = previous;
+            for (int steps = 0; steps < kSteps && s < last && U[s + 1] <= u; ++steps) {
+                ++s;
+            }
+            if (u < U[s + 1]) {
+                BasisOfDegree<P>(U, s, p, u, basis);
+                *span = s;
+                return true;
+            }
+        }
+    }
+    return N_kntalb(knots, p, u, SPAN_RIGHT, basis, span) == 0;
+}
 
 // Arithmetic on data of either kind, so that one template serves both: PointRec in three
 // dimensions, WeightedPointRec by the marker rules of the weighted-point routines.

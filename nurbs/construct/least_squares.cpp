@@ -19,6 +19,7 @@ namespace {
 
 using vk::nurbs::Accumulate;
 using vk::nurbs::BandElement;
+using vk::nurbs::BasisAfter;
 using vk::nurbs::CopyKnots;
 using vk::nurbs::DataPoint;
 using vk::nurbs::Difference;
@@ -29,6 +30,7 @@ using vk::nurbs::kSuccess;
 using vk::nurbs::LastIndexFits;
 using vk::nurbs::LocalStack;
 using vk::nurbs::Scaled;
+using vk::nurbs::WithFixedDegree;
 using vk::nurbs::Zero;
 
 static_assert(FIT_POINTS == FORBAC_POINTS && FIT_CONTROL_POINTS == FORBAC_CONTROL_POINTS,
@@ -244,10 +246,18 @@ int16_t N_fitcau(const void* Q, int32_t m, int16_t kind, const double* t, const 
     if (!rows.Allocate(m, p, n, local.get())) {
         return kFailure;
     }
-    for (int32_t k = 1; k < m; ++k) {
-        if (N_kntalb(out->knots, p, t[k], SPAN_RIGHT, rows.values[k], &rows.span[k]) != kSuccess) {
-            return kFailure;
+    const bool found = WithFixedDegree(p, [&](auto degree) {
+        int32_t span = -1;
+        for (int32_t k = 1; k < m; ++k) {
+            if (!BasisAfter<decltype(degree)::value>(out->knots, p, t[k], rows.values[k], &span)) {
+                return false;
+            }
+            rows.span[k] = span;
         }
+        return true;
+    });
+    if (!found) {
+        return kFailure;
     }
     rows.FindRanges(1, m - 1, p, n);
     for (int32_t j = 1; j < n; ++j) {
