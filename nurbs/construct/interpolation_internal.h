@@ -69,9 +69,9 @@ WeightedPointRec DataPoint(const void* points, int16_t kind, int32_t i);
 
 // The non-zero basis functions of degree p at u on the right side and their span, as N_kntalb
 // gives them (the same values, and its failures), for P as in BasisOfDegree (0 serves every
-// degree). *span holds the span of the previous parameter of an ascending run (below p for none):
-// the span of u is looked for from there first, since data rows step through the knots a span or
-// two at a time.
+// degree, each by its own path). *span holds the span of the previous parameter of an ascending run
+// (below p for none): the span of u is looked for from there first, since data rows step through
+// the knots a span or two at a time.
 template <int P>
 inline bool BasisAfter(const KnotVectorRec* knots, int16_t p, double u, double* basis,
                        int32_t* span) {
@@ -88,7 +88,11 @@ inline bool BasisAfter(const KnotVectorRec* knots, int16_t p, double u, double* 
                 ++s;
             }
             if (u < U[s + 1]) {
-                BasisOfDegree<P>(U, s, p, u, basis);
+                if constexpr (P > 0) {
+                    BasisOfDegree<P>(U, s, p, u, basis);
+                } else {
+                    NonZeroBasis(U, s, p, u, basis);
+                }
                 *span = s;
                 return true;
             }

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "nurbs/construct/fit_parameters.h"
+#include "nurbs/construct/interpolation_internal.h"
+#include "nurbs/core/basis.h"
 #include "nurbs/core/curve_eval.h"
 #include "nurbs/core/errors.h"
 #include "tests/support/fitting_support.h"
@@ -143,6 +146,51 @@ INSTANTIATE_TEST_SUITE_P(Degrees, GlobalInterpolation, ::testing::ValuesIn(Degre
                          DegreeMethodName);
 INSTANTIATE_TEST_SUITE_P(Degrees, EndDerivativeInterpolation,
                          ::testing::ValuesIn(DegreesAndMethods(2)), DegreeMethodName);
+
+// The data rows' span search, which starts from the previous row's span, gives the spans and the
+// basis values of the basis routine bit for bit: on knots of every multiplicity, at knots, at the
+// ends, after jumps over many spans and after a step back.
+TEST(Interpolation, DataRowBasisIsTheBasisRoutines) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int p = 1; p <= 6; ++p) {
+        const std::vector<double> knots = vk::test::randomKnots(rng, 30, p, p, 0.0, 1.0);
+        const KnotVectorRec U{static_cast<int32_t>(knots.size()) - 1,
+                              const_cast<double*>(knots.data())};
+        std::vector<double> u = {0.0};
+        for (int k = 0; k < 60; ++k) {
+            u.push_back(unit(rng));
+        }
+        u.insert(u.end(), knots.begin(), knots.end());
+        std::sort(u.begin(), u.end());
+        // A jump back and one far ahead.
+        u.insert(u.begin() + 40, {0.1, 0.95});
+        for (const bool fixed : {false, true}) {
+            int32_t span = -1;
+            for (const double x : u) {
+                std::vector<double> fast(p + 1);
+                std::vector<double> plain(p + 1);
+                int32_t plainSpan = 0;
+                ASSERT_EQ(
+                    N_kntalb(&U, static_cast<int16_t>(p), x, SPAN_RIGHT, plain.data(), &plainSpan),
+                    0);
+                const bool found =
+                    fixed && p <= 3
+                        ? vk::nurbs::WithFixedDegree(
+                              p,
+                              [&](auto degree) {
+                                  return vk::nurbs::BasisAfter<decltype(degree)::value>(
+                                      &U, static_cast<int16_t>(p), x, fast.data(), &span);
+                              })
+                        : vk::nurbs::BasisAfter<0>(&U, static_cast<int16_t>(p), x, fast.data(),
+                                                   &span);
+                ASSERT_TRUE(found);
+                EXPECT_EQ(span, plainSpan) << "at " << x;
+                EXPECT_EQ(fast, plain) << "at " << x;
+            }
+        }
+    }
+}
 
 TEST(Interpolation, CollinearPointsGiveTheirLine) {
     const std::vector<PointRec> Q = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
