@@ -14,6 +14,7 @@
 #include "nurbs/core/memory.h"
 #include "nurbs/core/numeric_support_internal.h"
 #include "nurbs/core/record_utils.h"
+#include "nurbs/core/matrix_internal.h"
 
 namespace {
 

@@ -126,7 +126,7 @@ TEST_P(InterpolationPeerTest, SameParametersAndKnotsGiveTheSameCurve) {
                                            static_cast<int16_t>(p), &E0, &E1, &ours, &stack)
                                 : N_fitciu(Q.data(), n, FIT_POINTS, t.data(), &U,
                                            static_cast<int16_t>(p), &ours, &stack);
-    ASSERT_EQ(status, 0) << vk::nurbs::LastErrorCode() << " " << vk::nurbs::LastErrorName();
+    ASSERT_EQ(status, 0);
     ASSERT_EQ(ours.polygon->last + 1, peer->NbPoles());
     double size = 0.0;
     for (const PointRec& q : Q) {

@@ -17,6 +17,7 @@
 #include "nurbs/core/memory.h"
 #include "nurbs/core/record_utils.h"
 #include "tests/support/random_nurbs.h"
+#include "nurbs/core/errors_internal.h"
 
 namespace vk::test {
 

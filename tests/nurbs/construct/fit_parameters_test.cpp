@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "nurbs/core/errors.h"
+#include "nurbs/core/errors_internal.h"
 
 namespace {
 
