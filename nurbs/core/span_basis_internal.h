@@ -165,7 +165,8 @@ inline bool SpanHasLength(const double* U, int32_t span, int p) {
 // divisions of BasisDerivativeRows by a few units of rounding. With P and K fixed every loop
 // unrolls. Rows above K are not written.
 template <int P, int K, class Ders>
-inline void BasisDerivativesWithReciprocals(const double* U, int32_t span, double u, Ders& ders) {
+[[gnu::always_inline]] inline void BasisDerivativesWithReciprocals(const double* U, int32_t span,
+                                                                   double u, Ders& ders) {
     static_assert(P > 0 && K >= 0 && K <= P, "a fixed degree and an order up to it");
     std::array<double, P + 1> left;
     std::array<double, P + 1> right;
