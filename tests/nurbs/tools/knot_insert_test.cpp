@@ -305,6 +305,24 @@ TEST(KnotRefinement, HostileListsStayWithinTheArrays) {
     }
 }
 
+// On a knot vector that is not clamped a list can lie past the last span; the scheme would then
+// read new knots beyond the end of the output's knot vector, which is refused.
+TEST(KnotRefinement, RefusesListsThatWouldLeadPastTheKnots) {
+    TestCurve c;
+    c.knots = {0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7};
+    c.points.resize(5, WeightedPointRec{1, 2, 3, NONRATIONAL_MARK});
+    c.link(2);
+    // 0.55 would write one point past the output's polygon, 0.65 read two knots past its end.
+    for (double x : {0.55, 0.65}) {
+        KnotVectorRec list{0, &x};
+        ScopedStack stack;
+        CurveRec out;
+        U_inicur(&out);
+        EXPECT_EQ(N_toocrf(&c.curve, &list, &out, stack.get(), stack.get()), 1);
+        EXPECT_TRUE(errorIs(ERR_INPUT, "N_TOOCRF")) << x;
+    }
+}
+
 // A function refined as the x coordinates of a non-rational curve.
 TEST(KnotRefinement, FunctionsRefineLikeTheirCurve) {
     TestCurve c;
