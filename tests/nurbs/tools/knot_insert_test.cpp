@@ -19,32 +19,18 @@
 namespace {
 
 using vk::test::curveDeviation;
-using vk::test::CurveShape;
 using vk::test::errorIs;
 using vk::test::knotsOf;
+using vk::test::makeCurve;
+using vk::test::makeSurface;
 using vk::test::ScopedStack;
+using vk::test::Shape;
 using vk::test::TestCurve;
 
 constexpr double kShapeTolerance = 1e-12;
 
-struct Shape {
-    int degree;
-    bool rational;
-    bool planar;
-};
-
 const Shape kShapes[] = {{1, false, false}, {2, true, false},  {3, false, true}, {3, true, false},
                          {4, true, true},   {5, false, false}, {7, true, false}};
-
-void makeCurve(const Shape& s, unsigned seed, TestCurve* c) {
-    std::mt19937 rng(seed);
-    CurveShape shape;
-    shape.degree = s.degree;
-    shape.points = 3 * s.degree + 4;
-    shape.rational = s.rational;
-    shape.planar = s.planar;
-    vk::test::randomCurve(rng, shape, c);
-}
 
 int multiplicity(const std::vector<double>& U, double u) {
     return static_cast<int>(std::count(U.begin(), U.end(), u));
@@ -367,17 +353,6 @@ TEST(KnotRefinement, FunctionsRefineLikeTheirCurve) {
 
 // ---- Surfaces.
 
-void makeSurface(unsigned seed, bool rational, vk::test::TestSurface* s) {
-    std::mt19937 rng(seed);
-    vk::test::SurfaceShape shape;
-    shape.degreeU = 3;
-    shape.degreeV = 2;
-    shape.pointsU = 8;
-    shape.pointsV = 6;
-    shape.rational = rational;
-    vk::test::randomSurface(rng, shape, s);
-}
-
 TEST(SurfaceKnotInsertion, BothDirectionsKeepTheShape) {
     for (bool rational : {false, true}) {
         vk::test::TestSurface s;
@@ -419,21 +394,15 @@ TEST(SurfaceKnotRefinement, BothDirectionsAgreeWithTheirCurves) {
         EXPECT_LT(vk::test::surfaceDeviation(&s.surface, &out), kShapeTolerance);
         // Every column (row) equals its curve refined on its own.
         const int lines = dir == 1 ? s.countV : s.countU;
-        const int count = dir == 1 ? s.countU : s.countV;
         for (int line = 0; line < lines; ++line) {
             TestCurve c;
-            for (int i = 0; i < count; ++i) {
-                c.points.push_back(dir == 1 ? s.rows[i][line] : s.rows[line][i]);
-            }
-            c.knots = dir == 1 ? s.knotsU : s.knotsV;
-            c.link(dir == 1 ? s.surface.degreeU : s.surface.degreeV);
+            vk::test::lineOf(s, dir, line, &c);
             CurveRec refined;
             U_inicur(&refined);
             ASSERT_EQ(N_toocrf(&c.curve, &list, &refined, stack.get(), stack.get()), 0);
             for (int i = 0; i <= refined.polygon->last; ++i) {
-                const WeightedPointRec& q =
-                    dir == 1 ? out.net->rows[i][line] : out.net->rows[line][i];
-                EXPECT_TRUE(vk::test::samePoint(q, refined.polygon->points[i]));
+                EXPECT_TRUE(vk::test::samePoint(vk::test::netPoint(out, dir, line, i),
+                                                refined.polygon->points[i]));
             }
         }
     }
