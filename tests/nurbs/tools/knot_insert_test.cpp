@@ -111,7 +111,7 @@ TEST(KnotInsertion, SetUpOutputMustHaveRoom) {
     EXPECT_EQ(N_toocki(&c.curve, 0.41, 0, &out, stack.get(), stack.get()), 0);
 }
 
-TEST(KnotInsertion, RefusesRecordsWhoseSizesDisagree) {
+TEST(KnotInsertion, RefusesRecordsWhoseSizesDisagreeAndMissingOutputs) {
     TestCurve c;
     makeCurve({3, false, false}, 6, &c);
     c.knotRecord.last -= 1;
@@ -122,6 +122,16 @@ TEST(KnotInsertion, RefusesRecordsWhoseSizesDisagree) {
     EXPECT_TRUE(errorIs(ERR_INPUT, "N_TOOCKI"));
     EXPECT_EQ(N_toocrf(&c.curve, &c.knotRecord, &out, stack.get(), stack.get()), 1);
     EXPECT_TRUE(errorIs(ERR_INPUT, "N_TOOCRF"));
+    // No output record, or no stack for it.
+    c.knotRecord.last += 1;
+    EXPECT_EQ(N_toocki(&c.curve, 0.41, 1, nullptr, stack.get(), stack.get()), 1);
+    EXPECT_TRUE(errorIs(ERR_INPUT, "N_TOOCKI"));
+    EXPECT_EQ(N_toocki(&c.curve, 0.41, 1, &out, stack.get(), nullptr), 1);
+    EXPECT_TRUE(errorIs(ERR_INPUT, "N_TOOCKI"));
+    EXPECT_EQ(N_toocki(&c.curve, 0.41, 1, &c.curve, nullptr, stack.get()), 1);
+    EXPECT_TRUE(errorIs(ERR_INPUT, "N_TOOCKI"));
+    EXPECT_EQ(U_iscurn(&out), 1);
+    EXPECT_EQ(knotsOf(c.curve), c.knots);
 }
 
 // In place the record ends on new arrays of the input stack, and the old ones are released
