@@ -1,8 +1,10 @@
 // Scalar B-spline functions for tests of the symbolic routines: records over owned storage,
 // seeded random functions, evaluation through the basis routine, and evaluation of function and
-// curve records straight from their records.
+// curve records straight from their records, and a fixture with a stack record.
 #ifndef VK_TESTS_SUPPORT_SYMBOLIC_SUPPORT_H
 #define VK_TESTS_SUPPORT_SYMBOLIC_SUPPORT_H
+
+#include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
@@ -11,10 +13,23 @@
 
 #include "nurbs/core/basis.h"
 #include "nurbs/core/curve_eval.h"
+#include "nurbs/core/errors.h"
+#include "nurbs/core/memory.h"
 #include "nurbs/core/records.h"
 #include "tests/support/random_nurbs.h"
 
 namespace vk::test {
+
+// A test with a stack record of its own and a cleared error record.
+class StackTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        N_inurbs(&stack);
+        E_clrerr();
+    }
+    void TearDown() override { N_enurbs(&stack); }
+    MemStackRec stack;
+};
 
 // A curve function record over owned storage.
 struct TestFunction {

@@ -34,15 +34,7 @@ using vk::test::TestFunction;
 constexpr int kSamples = 201;
 constexpr double kTolerance = 1e-12;
 
-class SymbolicProducts : public ::testing::Test {
-protected:
-    void SetUp() override {
-        N_inurbs(&stack);
-        E_clrerr();
-    }
-    void TearDown() override { N_enurbs(&stack); }
-    MemStackRec stack;
-};
+using SymbolicProducts = vk::test::StackTest;
 
 // Distinct interior knot values and their multiplicities.
 std::map<double, int> interiorRuns(const KnotVectorRec& knots, int p) {
