@@ -123,6 +123,43 @@ TEST_F(SymbolicSums, AnotherModeIsRefusedAndTheOperandsStayAsTheyWere) {
     }
 }
 
+TEST_F(SymbolicSums, SumRefusalsCarryTheirCodeAndName) {
+    std::mt19937 rng(9);
+    TestCurve good;
+    vk::test::randomCurve(rng, {2, 5, false}, &good);
+    TestCurve unsorted;  // the refinement takes sorted knots on trust
+    vk::test::randomCurve(rng, {2, 5, false}, &unsorted);
+    unsorted.knots = {0, 0, 0, 0.7, 0.3, 1, 1, 1};
+    unsorted.link(2);
+    TestCurve broken;
+    vk::test::randomCurve(rng, {2, 5, false}, &broken);
+    broken.knotRecord.last = 6;
+    TestCurve tiny;  // a range too small to be mapped onto the other's
+    vk::test::randomCurve(rng, {2, 5, false, false, 0, 0.0, 1e-300}, &tiny);
+    TestCurve huge;
+    vk::test::randomCurve(rng, {2, 5, false, false, 0, 0.0, 1e300}, &huge);
+    struct Case {
+        const char* what;
+        CurveRec* a;
+        CurveRec* b;
+        int code;
+    };
+    const Case cases[] = {
+        {"unsorted knots", &good.curve, &unsorted.curve, ERR_KNOTS},
+        {"sizes disagree", &broken.curve, &good.curve, ERR_INPUT},
+        {"ranges that cannot be matched", &tiny.curve, &huge.curve, ERR_INPUT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CurveRec out;
+        U_inicur(&out);
+        EXPECT_EQ(N_symscc(c.a, c.b, SYMBOLIC_SUM, &out, &stack), 1);
+        EXPECT_EQ(LastErrorCode(), c.code);
+        EXPECT_STREQ(LastErrorName(), "N_SYMSCC");
+        EXPECT_EQ(U_iscurn(&out), 1);
+    }
+}
+
 TEST_F(SymbolicSums, TheFirstDerivativeOfACubicBezierIsTheQuadraticOfDifferences) {
     TestCurve C;
     C.points = {{0, 0, 0, NONRATIONAL_MARK},
