@@ -574,6 +574,19 @@ TEST_F(KnotRemovalTest, FailedMaximumSearchesDoNotFailTheRemoval) {
     EXPECT_EQ(removed, 1);
     EXPECT_EQ(knotsOf(&out), original.knots);
     EXPECT_LT(pointGap(&out, &original.curve), 1e-9);
+
+    // Greedy removal widens its factors to the bounds 0 and 1 and goes on: with a removal made it
+    // succeeds; with none, a failed last search is its result, the curve unchanged.
+    CurveRec all;
+    U_inicur(&all);
+    EXPECT_EQ(N_toocra(&inserted.curve, 1e-6, &all, &stack_), 0);
+    EXPECT_EQ(knotsOf(&all), original.knots);
+    CurveRec none;
+    U_inicur(&none);
+    EXPECT_EQ(N_toocra(&original.curve, 1e-6, &none, &stack_), 1);
+    EXPECT_EQ(vk::nurbs::LastErrorCode(), ERR_NO_CONVERGENCE);
+    EXPECT_EQ(knotsOf(&none), original.knots);
+    EXPECT_EQ(pointGap(&none, &original.curve), 0.0);
 }
 
 // ---- In place, a call that fails leaves the caller's curve exactly as it was.
