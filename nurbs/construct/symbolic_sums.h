@@ -51,9 +51,9 @@ VK_API int16_t N_symfdr(CurveFuncRec* function, int32_t k, CurveFuncRec* out, Me
  * rational curve A / w of degree p gives (A' w - A w') / w^2 as a rational curve of degree 2p with
  * the weights w^2. The failures of the routines it calls come under their names: ERR_DEGREE
  * "N_SYMPFF" for a rational degree above 14, ERR_KNOTS "N_KNTIML" for a rational curve with an
- * interior knot of multiplicity p, ERR_INPUT "N_SYMPFC" for a rational curve of degree 1 with more
- * than one span (its derivative pieces are constants). ERR_INPUT under "N_SYMCRD" for a record
- * that cannot be read. */
+ * interior knot of multiplicity p (the derivative jumps there; every interior knot of a rational
+ * curve of degree 1 is such a knot). ERR_INPUT under "N_SYMCRD" for a record that cannot be
+ * read. */
 VK_API int16_t N_symcrd(CurveRec* curve, CurveRec* out, MemStackRec* stack);
 
 VK_EXTERN_C_END

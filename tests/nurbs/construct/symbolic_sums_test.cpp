@@ -343,11 +343,53 @@ TEST_F(SymbolicSums, DerivativeRefusalsCarryTheirCodeAndName) {
     EXPECT_STREQ(LastErrorName(), "N_SYMFDR");
     EXPECT_EQ(U_iscfnn(&fout), 1);
 
-    CurveRec out;
-    U_inicur(&out);
-    EXPECT_EQ(N_symcrd(&high.curve, &out, &stack), 1);
-    EXPECT_EQ(LastErrorCode(), ERR_DEGREE);
-    EXPECT_STREQ(LastErrorName(), "N_SYMPFF");
+    // Rational curves whose derivative would jump: at a knot of multiplicity p, as every knot of a
+    // polyline has.
+    TestCurve crease;
+    crease.points = {{0, 0, 0, 1}, {2, 2, 0, 2}, {2, 0, 0, 1}, {1, 1, 1, 1}, {0, 1, 0, 1}};
+    crease.knots = {0, 0, 0, 0.5, 0.5, 1, 1, 1};
+    crease.link(2);
+    TestCurve polyline;
+    polyline.points = {{0, 0, 0, 1}, {2, 2, 0, 2}, {2, 0, 0, 1}};
+    polyline.knots = {0, 0, 0.5, 1, 1};
+    polyline.link(1);
+    struct RationalCase {
+        const char* what;
+        CurveRec* curve;
+        int code;
+        const char* name;
+    };
+    const RationalCase rationalCases[] = {
+        {"degree 15", &high.curve, ERR_DEGREE, "N_SYMPFF"},
+        {"knot of multiplicity p", &crease.curve, ERR_KNOTS, "N_KNTIML"},
+        {"polyline of two spans", &polyline.curve, ERR_KNOTS, "N_KNTIML"},
+    };
+    for (const RationalCase& c : rationalCases) {
+        SCOPED_TRACE(c.what);
+        CurveRec out;
+        U_inicur(&out);
+        EXPECT_EQ(N_symcrd(c.curve, &out, &stack), 1);
+        EXPECT_EQ(LastErrorCode(), c.code);
+        EXPECT_STREQ(LastErrorName(), c.name);
+    }
+}
+
+TEST_F(SymbolicSums, EveryRefusedHeapRequestFailsCleanly) {
+    std::mt19937 rng(53);
+    TestCurve a;
+    TestCurve b;
+    vk::test::randomCurve(rng, {2, 5, true, false, 1}, &a);
+    vk::test::randomCurve(rng, {3, 6, false}, &b);
+    vk::test::expectCleanHeapFailures([&](MemStackRec* local) {
+        CurveRec out;
+        U_inicur(&out);
+        return N_symscc(&a.curve, &b.curve, SYMBOLIC_DIFFERENCE, &out, local);
+    });
+    vk::test::expectCleanHeapFailures([&](MemStackRec* local) {
+        CurveRec out;
+        U_inicur(&out);
+        return N_symcrd(&a.curve, &out, local);
+    });
 }
 
 }  // namespace
