@@ -192,6 +192,17 @@ TEST_F(SymbolicSums, TheFirstDerivativeOfACubicBezierIsTheQuadraticOfDifferences
               (std::vector<double>{0, 1}));
     // C''' = 6 (P3 - 3 P2 + 3 P1 - P0).
     EXPECT_DOUBLE_EQ(third.polygon->points[0].x, 6.0 * (4 - 9 + 3 - 0));
+
+    // In place: the curve's record becomes its derivative.
+    ASSERT_EQ(N_symcnd(&C.curve, 1, &C.curve, &stack), 0);
+    EXPECT_EQ(C.curve.degree, 2);
+    EXPECT_EQ(C.polygon.last, 2);
+    EXPECT_EQ(C.knotRecord.last, 5);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(C.points[i].y, d.polygon->points[i].y);
+    }
+    EXPECT_EQ(C.knots[2], 0.0);
+    EXPECT_EQ(C.knots[3], 1.0);
 }
 
 TEST_F(SymbolicSums, DerivativeCurvesEvaluateAsTheCurvesDerivatives) {
