@@ -209,7 +209,9 @@ private:
                 return true;
             }
         }
-        std::copy(work_.trial + work_.first[i], work_.trial + hi + 1, e_ + work_.first[i]);
+        for (int32_t l = work_.first[i]; l <= hi; ++l) {
+            e_[l] = work_.trial[l];
+        }
         return true;
     }
 

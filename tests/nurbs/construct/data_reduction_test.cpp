@@ -137,6 +137,20 @@ TEST(DataReduction, ZeroToleranceTakesOnlyExactRemovals) {
     }
 }
 
+// Data that no knot's removal reaches (every parameter at the start) hold nothing back: every
+// knot goes and no error grows.
+TEST(DataReduction, DataOutOfReachHoldNothing) {
+    std::mt19937 rng(21);
+    for (const bool protectedForm : {false, true}) {
+        Fixture f(rng, 3, 6, 1e-2, 10);
+        const std::vector<double> t(7, 0.0);
+        std::vector<double> e(7, 0.0);
+        ASSERT_EQ(Reduce(protectedForm, &f.refined.curve, t.data(), e.data(), 6, 0.0), 0);
+        EXPECT_EQ(f.refined.last(), 3);
+        EXPECT_EQ(e, std::vector<double>(7, 0.0));
+    }
+}
+
 TEST(DataReduction, ProtectedEndsKeepTheirKnots) {
     struct Case {
         int16_t mode;
