@@ -1,17 +1,23 @@
-// Fitting within a tolerance and data reduction on hostile input: point sets that coincide, lie
-// on a line, carry NaN or infinite coordinates or huge ones, loops closed or nearly so, degrees,
-// counts, tolerances, modes and tangents out of range, output records empty or of any capacity;
-// and data reduction of arbitrary curves with arbitrary data parameters and errors. Every call
+// Fitting within a tolerance, data reduction and approximation of curves on hostile input: point
+// sets that coincide, lie on a line, carry NaN or infinite coordinates or huge ones, loops closed
+// or nearly so, degrees, counts, tolerances, modes and tangents out of range, output records empty
+// or of any capacity; data reduction of arbitrary curves with arbitrary data parameters and errors;
+// approximation of arbitrary curves with any tolerance, degree, method and end flag. Every call
 // returns 0 or 1 with an error code on 1; a successful fit leaves a record whose sizes agree, of
 // the degree asked for, with finite control points when the points were tame.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "fuzz/fuzz_records.h"
 #include "nurbs/construct/data_reduction.h"
+#include "nurbs/construct/rational_approximation.h"
 #include "nurbs/construct/tolerance_fit.h"
 #include "nurbs/core/memory.h"
+#include "nurbs/core/record_convert.h"
 #include "nurbs/core/record_utils.h"
+#include "nurbs/tools/curve_length.h"
+#include "nurbs/tools/segments.h"
 
 namespace {
 
@@ -153,14 +159,67 @@ void ReduceCurve(vkfuzz::Input& in) {
                                   c.curve.knots->last == c.curve.polygon->last + degree + 1));
 }
 
+// The samples the approximation would take at tol and degree p, estimated as it does; a negative
+// value when the curve cannot be decomposed. Keeps the fuzzer's allocations in bounds: counts
+// beyond the records' range are the routine's own refusal, counts inside it but beyond memory
+// are not what is fuzzed here.
+double SampleEstimate(CurveRec* curve, double tol, int p, MemStackRec* stack) {
+    CurveRec** pieces = nullptr;
+    int32_t last = -1;
+    if (!(tol > 0.0) || p < 1 || N_toocdc(curve, &pieces, &last, stack) != 0) {
+        return -1.0;
+    }
+    const double density = std::pow(1.0 / tol, p == 1 ? 0.5 : 0.34);
+    const IntervalRec unit{0.0, 1.0};
+    double sum = 0.0;
+    for (int32_t j = 0; j <= last; ++j) {
+        U_curkts(pieces[j], &unit);
+        double bound = 0.0;
+        if (N_curbsd(pieces[j], &bound) != 0) {
+            return -1.0;
+        }
+        sum += std::ceil(std::max(static_cast<double>(p), std::sqrt(bound / 8.0)) * density);
+    }
+    return std::isnan(sum) ? 1e300 : sum;
+}
+
+// Approximation of any curve: a successful call leaves a non-rational record whose sizes agree,
+// of the degree asked for.
+void ApproximateCurve(vkfuzz::Input& in, MemStackRec* stack) {
+    vkfuzz::FuzzCurve c(in);
+    const double tol = in.Byte() % 4 == 0 ? in.Real(-1.0, 1.0) : in.Finite(1e-4, 1.0);
+    const int16_t p = static_cast<int16_t>(in.Int(-1, 7));
+    const int32_t method = in.Int(0, 5);
+    const int16_t endFlag = static_cast<int16_t>(in.Int(0, 2));
+    const double estimate = SampleEstimate(&c.curve, tol, p, stack);
+    if (estimate > 2e4 && estimate < 4e9) {
+        return;
+    }
+    E_clrerr();
+    CurveRec out;
+    U_inicur(&out);
+    const int16_t status = N_appgca(&c.curve, tol, p, method, endFlag, &out, stack);
+    // The length of the end derivatives gives up without a code on a segment it cannot halve
+    // finely enough (NaN points), and so does the decomposition on a knot vector that is not
+    // valid; both failures pass through as they are.
+    const bool measured = endFlag == FIT_WITH_END_DERIVATIVES && method != FIT_CURVE_PARAMETERS;
+    vkfuzz::CheckStatus(status, !c.valid || measured);
+    if (status == 0) {
+        VKFUZZ_EXPECT(out.degree == p && out.knots->last == out.polygon->last + p + 1);
+        VKFUZZ_EXPECT(out.polygon->points[0].w == NONRATIONAL_MARK);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vkfuzz::Input in(data, size);
     MemStackRec stack;
     N_inurbs(&stack);
-    const int which = in.Byte() % 3;
-    if (which == 2) {
+    const int which = in.Byte() % 4;
+    if (which == 3) {
+        ApproximateCurve(in, &stack);
+    } else if (which == 2) {
         ReduceCurve(in);
     } else {
         FitPoints(in, &stack);
