@@ -19,6 +19,7 @@
 #include "nurbs/core/surface_eval.h"
 #include "tests/support/peer_adapters.h"
 #include "tests/support/random_nurbs.h"
+#include "tests/support/skinning_support.h"
 
 namespace {
 
@@ -117,20 +118,7 @@ TEST(SkinningPeers, LoftAgreesOnTheSectionsAtTheirParameters) {
             records.push_back(&c.curve);
             sisl.push_back(vk::test::toSisl(c));
         }
-        // The chord-length parameters of the skin: those of the columns of control points,
-        // averaged.
-        std::vector<double> t(K + 1, 0.0);
-        for (int i = 0; i < count; ++i) {
-            std::vector<double> running(K + 1, 0.0);
-            for (int j = 1; j <= K; ++j) {
-                running[j] = running[j - 1] + vk::test::distance(curves[j]->euclidean(i),
-                                                                 curves[j - 1]->euclidean(i));
-            }
-            for (int j = 1; j < K; ++j) {
-                t[j] += running[j] / running[K] / count;
-            }
-        }
-        t[K] = 1.0;
+        std::vector<double> t = vk::test::ChordLengthAcross(records);
         MemStackRec stack;
         N_inurbs(&stack);
         SurfaceRec out;

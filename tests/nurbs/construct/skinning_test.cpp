@@ -21,10 +21,12 @@
 #include "tests/support/fitting_support.h"
 #include "tests/support/random_nurbs.h"
 #include "tests/support/refused_requests.h"
+#include "tests/support/skinning_support.h"
 
 namespace {
 
 using vk::test::At;
+using vk::test::ChordLengthAcross;
 using vk::test::Distance;
 using vk::test::ExpectError;
 using vk::test::TestCurve;
@@ -98,44 +100,6 @@ void CloseRing(Sections* sections) {
     last.points = first.points;
     last.knots = first.knots;
     last.link(first.curve.degree);
-}
-
-// The distance of two control points in their stored coordinates, markers left out.
-double StoredDistance(const WeightedPointRec& a, const WeightedPointRec& b) {
-    double s = (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y);
-    if (a.z != PLANAR_MARK) {
-        s += (a.z - b.z) * (a.z - b.z);
-    }
-    if (a.w != NONRATIONAL_MARK) {
-        s += (a.w - b.w) * (a.w - b.w);
-    }
-    return std::sqrt(s);
-}
-
-// The chord-length parameters across the sections: those of every column of corresponding
-// control points longer than 1e-7, averaged.
-std::vector<double> ChordLengthAcross(const std::vector<CurveRec*>& sections) {
-    const int K = static_cast<int>(sections.size()) - 1;
-    std::vector<double> t(K + 1, 0.0);
-    int counted = 0;
-    for (int i = 0; i <= sections[0]->polygon->last; ++i) {
-        std::vector<double> running(K + 1, 0.0);
-        for (int j = 1; j <= K; ++j) {
-            running[j] = running[j - 1] + StoredDistance(sections[j]->polygon->points[i],
-                                                         sections[j - 1]->polygon->points[i]);
-        }
-        if (running[K] > 1e-7) {
-            ++counted;
-            for (int j = 1; j < K; ++j) {
-                t[j] += running[j] / running[K];
-            }
-        }
-    }
-    for (int j = 1; j < K; ++j) {
-        t[j] /= counted;
-    }
-    t[K] = 1.0;
-    return t;
 }
 
 PointRec SurfaceAt(const SurfaceRec& s, bool acrossInU, double across, double along) {
