@@ -141,10 +141,12 @@ BENCHMARK(BM_CurveClosestPoint)->ArgName("rational")->Arg(0)->Arg(1);
 
 constexpr int kSurfacePoints = 20;
 
-// Bicubic 20 x 20 surface on [0, 1]^2 with uniform interior knots: a wavy sheet.
-void benchSurface(vk::test::TestSurface* s) {
+// Bicubic 20 x 20 surface on [0, 1]^2 with uniform interior knots: a wavy sheet, with weights
+// from 0.5 to 2 when rational.
+void benchSurface(vk::test::TestSurface* s, bool rational = false) {
     std::mt19937 rng(9);
     std::uniform_real_distribution<double> noise(-0.1, 0.1);
+    std::uniform_real_distribution<double> weight(0.5, 2.0);
     std::vector<double> knots(kDegree + 1, 0.0);
     const int interior = kSurfacePoints - kDegree - 1;
     for (int i = 1; i <= interior; ++i) {
@@ -161,7 +163,9 @@ void benchSurface(vk::test::TestSurface* s) {
             const double x = i + noise(rng);
             const double y = j + noise(rng);
             const double z = std::sin(0.5 * i) * std::cos(0.3 * j) + noise(rng);
-            s->points.push_back(WeightedPointRec{x, y, z, NONRATIONAL_MARK});
+            const double w = rational ? weight(rng) : 1.0;
+            s->points.push_back(rational ? WeightedPointRec{w * x, w * y, w * z, w}
+                                         : WeightedPointRec{x, y, z, NONRATIONAL_MARK});
         }
     }
     s->link(kDegree, kDegree);
@@ -184,7 +188,7 @@ BENCHMARK(BM_SurfacePoint);
 
 void BM_SurfaceNormal(benchmark::State& state) {
     vk::test::TestSurface s;
-    benchSurface(&s);
+    benchSurface(&s, state.range(0) != 0);
     const std::vector<double> u = parameters();
     size_t k = 0;
     PointRec point{}, tu{}, tv{}, normal{};
@@ -197,7 +201,7 @@ void BM_SurfaceNormal(benchmark::State& state) {
     N_surder_free();
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_SurfaceNormal);
+BENCHMARK(BM_SurfaceNormal)->ArgName("rational")->Arg(0)->Arg(1);
 
 #ifdef VK_BENCH_PEERS
 
@@ -301,7 +305,7 @@ BENCHMARK(BM_Occt_SurfaceD0);
 // The unit normal from the first partial derivatives, as a caller of the kernel forms it.
 void BM_Occt_SurfaceNormal(benchmark::State& state) {
     vk::test::TestSurface s;
-    benchSurface(&s);
+    benchSurface(&s, state.range(0) != 0);
     const Handle(Geom_BSplineSurface) surface = vk::test::toOcct(s);
     const std::vector<double> u = parameters();
     size_t k = 0;
@@ -316,7 +320,7 @@ void BM_Occt_SurfaceNormal(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_Occt_SurfaceNormal);
+BENCHMARK(BM_Occt_SurfaceNormal)->ArgName("rational")->Arg(0)->Arg(1);
 
 #endif
 

@@ -100,3 +100,29 @@ inline void CheckFinite(double v) {
 }
 
 }  // namespace vkfuzz
+
+// What the targets of the geometry model share: a failed check, doubles of a step and a near test.
+#include <cstdio>
+
+namespace vkfuzz {
+
+// A broken promise: reports the target's line and aborts, which libFuzzer records as a finding.
+[[noreturn]] inline void CheckFailed(int line) {
+    std::fprintf(stderr, "check failed at line %d\n", line);
+    std::abort();
+}
+
+// Doubles of a step: hostile (specials included) or finite in [-10, 10].
+struct Reals {
+    Input& in;
+    bool hostile;
+    double operator()() { return hostile ? in.Real(-10, 10) : in.Finite(-10, 10); }
+};
+
+inline bool Near(double a, double b, double tol) {
+    return std::fabs(a - b) <= tol;
+}
+
+}  // namespace vkfuzz
+
+#define VKFUZZ_EXPECT(condition) ((condition) ? (void)0 : vkfuzz::CheckFailed(__LINE__))

@@ -15,6 +15,15 @@
 #define VK_API
 #endif
 
+/* Inline member templates of exported classes (converting constructors and the like) carry
+ * VK_LOCAL: each program instantiates its own copy, so the library's dynamic symbol table does
+ * not depend on which of them the optimiser happened to inline. */
+#if defined(__GNUC__) && !defined(VK_STATIC_BUILD)
+#define VK_LOCAL __attribute__((visibility("hidden")))
+#else
+#define VK_LOCAL
+#endif
+
 #ifdef __cplusplus
 #define VK_EXTERN_C_BEGIN extern "C" {
 #define VK_EXTERN_C_END }

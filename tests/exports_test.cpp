@@ -26,8 +26,10 @@ std::string Demangle(const char* name) {
     return result;
 }
 
-// Defined, globally visible symbols of a 64-bit ELF shared object, demangled.
-std::set<std::string> ExportedSymbols(const std::string& path) {
+// Defined, globally visible symbols of a 64-bit ELF shared object, demangled; with
+// writableDataOnly, only the data objects in sections the program may write after loading
+// (.data, .bss; not the relocated read-only data of vtables and type information).
+std::set<std::string> ExportedSymbols(const std::string& path, bool writableDataOnly = false) {
     std::ifstream in(path, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::set<std::string> names;
@@ -55,6 +57,24 @@ std::set<std::string> ExportedSymbols(const std::string& path) {
             if (symbol.st_shndx == SHN_UNDEF ||
                 (binding != STB_GLOBAL && binding != STB_WEAK && binding != STB_GNU_UNIQUE)) {
                 continue;
+            }
+            if (writableDataOnly) {
+                if (ELF64_ST_TYPE(symbol.st_info) != STT_OBJECT ||
+                    symbol.st_shndx >= SHN_LORESERVE) {
+                    continue;
+                }
+                Elf64_Shdr home;
+                std::memcpy(&home,
+                            bytes.data() + header.e_shoff + symbol.st_shndx * header.e_shentsize,
+                            sizeof home);
+                Elf64_Shdr sectionNames;
+                std::memcpy(&sectionNames,
+                            bytes.data() + header.e_shoff + header.e_shstrndx * header.e_shentsize,
+                            sizeof sectionNames);
+                const std::string sectionName(bytes.data() + sectionNames.sh_offset + home.sh_name);
+                if ((home.sh_flags & SHF_WRITE) == 0 || sectionName.rfind(".data.rel.ro", 0) == 0) {
+                    continue;
+                }
             }
             names.insert(Demangle(bytes.data() + strings.sh_offset + symbol.st_name));
         }
@@ -92,6 +112,17 @@ TEST(Exports, DynamicSymbolTableIsExactlyTheListedSet) {
     }
     for (const auto& name : exported) {
         EXPECT_TRUE(expected.count(name)) << "exported but not listed: " << name;
+    }
+}
+
+// The only values callers may change are the two settings of the surfaces' finite sheet; every
+// other process-wide value of the library (the error record, the guard switch, the iteration
+// bound, scratch tables) stays inside it.
+TEST(Exports, OnlyTheCallerSettingsAreWritableData) {
+    const std::set<std::string> allowed = {"vKgmSurface::_paddingFactor",
+                                           "vKgmSurface::_globalDefaultHalfExtent"};
+    for (const auto& name : ExportedSymbols(VK_SHARED_LIBRARY_PATH, true)) {
+        EXPECT_TRUE(allowed.count(name)) << "writable data exported: " << name;
     }
 }
 

@@ -85,6 +85,56 @@ struct BasisDerivativeWork {
     std::array<std::array<double, kDerivativeTableWidth>, 2> a;
 };
 
+// Rows 1..order (order <= p) of the derivatives of the degree-p basis functions on a span, from
+// the triangle the recurrence below leaves: the basis functions of every degree up to p in its
+// upper part, the reciprocals of the knot differences in rows p - order + 1 .. p of its lower part.
+// a holds two rows of p + 1 entries. P > 0 fixes the degree at compile time.
+template <int P = 0, class Ndu, class A, class Ders>
+[[gnu::always_inline]] inline void DerivativeRowsFromTriangle(int degree, int order, const Ndu& ndu,
+                                                              A& a, Ders& ders) {
+    const int p = P > 0 ? P : degree;
+#pragma GCC unroll 4
+    for (int r = 0; r <= p; ++r) {
+        int s1 = 0;
+        int s2 = 1;
+        a[0][0] = 1.0;
+#pragma GCC unroll 4
+        for (int k = 1; k <= order; ++k) {
+            double d = 0.0;
+            const int rk = r - k;
+            const int pk = p - k;
+            if (r >= k) {
+                a[s2][0] = a[s1][0] * ndu[pk + 1][rk];
+                d = a[s2][0] * ndu[rk][pk];
+            }
+            const int j1 = rk >= -1 ? 1 : -rk;
+            const int j2 = (r - 1 <= pk) ? k - 1 : p - r;
+#pragma GCC unroll 4
+            for (int j = j1; j <= j2; ++j) {
+                a[s2][j] = (a[s1][j] - a[s1][j - 1]) * ndu[pk + 1][rk + j];
+                d += a[s2][j] * ndu[rk + j][pk];
+            }
+            if (r <= pk) {
+                a[s2][k] = -a[s1][k - 1] * ndu[pk + 1][r];
+                d += a[s2][k] * ndu[r][pk];
+            }
+            ders[k][r] = d;
+            const int swap = s1;
+            s1 = s2;
+            s2 = swap;
+        }
+    }
+    // Row k carries the factor p! / (p - k)!.
+    double factor = p;
+    for (int k = 1; k <= order; ++k) {
+#pragma GCC unroll 4
+        for (int j = 0; j <= p; ++j) {
+            ders[k][j] *= factor;
+        }
+        factor *= (p - k);
+    }
+}
+
 // Rows 0..order (order <= p) of the non-zero basis functions of degree p on span and their
 // derivatives at u, by the triangular recurrence: ders[k][j] = N^(k)(span-p+j)(u). The work
 // arrays hold p + 1 entries per row (ndu p + 1 rows, a two); on return the lower triangle of ndu
@@ -131,44 +181,7 @@ bool BasisDerivativeRows(const double* U, int32_t span, int degree, double u, in
             ndu[row][col] = 1.0 / ndu[row][col];
         }
     }
-#pragma GCC unroll 4
-    for (int r = 0; r <= p; ++r) {
-        int s1 = 0;
-        int s2 = 1;
-        a[0][0] = 1.0;
-        for (int k = 1; k <= order; ++k) {
-            double d = 0.0;
-            const int rk = r - k;
-            const int pk = p - k;
-            if (r >= k) {
-                a[s2][0] = a[s1][0] * ndu[pk + 1][rk];
-                d = a[s2][0] * ndu[rk][pk];
-            }
-            const int j1 = rk >= -1 ? 1 : -rk;
-            const int j2 = (r - 1 <= pk) ? k - 1 : p - r;
-            for (int j = j1; j <= j2; ++j) {
-                a[s2][j] = (a[s1][j] - a[s1][j - 1]) * ndu[pk + 1][rk + j];
-                d += a[s2][j] * ndu[rk + j][pk];
-            }
-            if (r <= pk) {
-                a[s2][k] = -a[s1][k - 1] * ndu[pk + 1][r];
-                d += a[s2][k] * ndu[r][pk];
-            }
-            ders[k][r] = d;
-            const int swap = s1;
-            s1 = s2;
-            s2 = swap;
-        }
-    }
-    // Row k carries the factor p! / (p - k)!.
-    double factor = p;
-    for (int k = 1; k <= order; ++k) {
-#pragma GCC unroll 4
-        for (int j = 0; j <= p; ++j) {
-            ders[k][j] *= factor;
-        }
-        factor *= (p - k);
-    }
+    DerivativeRowsFromTriangle<P>(p, order, ndu, a, ders);
     return true;
 }
 

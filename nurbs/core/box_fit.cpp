@@ -131,7 +131,8 @@ double SmallestBoxAngle(double tolFactor) {
 // Empties the shared points when G_poirct returns, on every path.
 class RectanglePoints {
 public:
-    RectanglePoints(const double* x, const double* y, int32_t last) {
+    RectanglePoints(const double* x, const double* y, int32_t last) { Share(x, y, last); }
+    void Share(const double* x, const double* y, int32_t last) {
         MinAreaRectangle() = {x, y, last};
     }
     ~RectanglePoints() { MinAreaRectangle() = {nullptr, nullptr, -1}; }
@@ -263,6 +264,8 @@ int16_t G_poirct(const PointRec* points, int32_t n, int16_t keepOrigin, double t
                  PointRec* c1, PointRec* c2, PointRec* c3, PointRec* c4, double* angle) {
     constexpr const char* name = "G_POIRCT";
     vk::nurbs::LocalStack local;
+    // Emptied on every way out, the early failures included.
+    RectanglePoints shared(nullptr, nullptr, -1);
     double reciprocal = 0.0;
     if (n < 0) {
         E_seterr(ERR_DIVISION, name);
@@ -276,7 +279,7 @@ int16_t G_poirct(const PointRec* points, int32_t n, int16_t keepOrigin, double t
     if (x == nullptr || y == nullptr) {
         return 1;
     }
-    const RectanglePoints shared(x, y, n);
+    shared.Share(x, y, n);
     double mx = 0.0;
     double my = 0.0;
     for (int32_t i = 0; i <= n; ++i) {

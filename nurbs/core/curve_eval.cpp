@@ -137,52 +137,87 @@ inline bool derivativesOfDegree(const CurveRec* curve, double u, int16_t side, i
         return false;
     }
 
+    const WeightedPointRec* Q = curve->polygon->points + (span - p);
+    const bool rational = Q[0].w != NONRATIONAL_MARK;
     std::array<std::array<double, kWidth>, kMaxDerivativeOrder + 1> basis;
     const int computed = std::min(d, p);
     for (int k = computed + 1; k <= d; ++k) {
         std::fill(basis[k].begin(), basis[k].begin() + p + 1, 0.0);
     }
-    vk::nurbs::BasisDerivativesOfDegree<P>(U, span, p, u, computed, basis);
-
-    const WeightedPointRec* Q = curve->polygon->points + (span - p);
-    if (Q[0].w != NONRATIONAL_MARK) {
-        // Derivatives of the rational basis functions w(j) N(j) / W by Leibniz's rule, so that
-        // the Euclidean points can be summed directly.
-        std::array<double, kMaxDerivativeOrder + 1> W{};
-        for (int k = 0; k <= d; ++k) {
-            double sum = 0.0;
-#pragma GCC unroll 4
-            for (int j = 0; j <= p; ++j) {
-                sum += basis[k][j] * Q[j].w;
+    if constexpr (P > 0) {
+        if (rational) {
+            // The rational path takes its reciprocals first, the order fixed as well; the
+            // polynomial path keeps the basis derivatives of N_kntadb bit for bit.
+            using vk::nurbs::BasisDerivativesWithReciprocals;
+            switch (computed) {
+                case 0:
+                    BasisDerivativesWithReciprocals<P, 0>(U, span, u, basis);
+                    break;
+                case 1:
+                    BasisDerivativesWithReciprocals<P, 1>(U, span, u, basis);
+                    break;
+                case 2:
+                    BasisDerivativesWithReciprocals<P, (P < 2 ? P : 2)>(U, span, u, basis);
+                    break;
+                default:
+                    BasisDerivativesWithReciprocals<P, P>(U, span, u, basis);
+                    break;
             }
-            W[k] = sum;
+        } else {
+            vk::nurbs::BasisDerivativesOfDegree<P>(U, span, p, u, computed, basis);
         }
-        const auto& C = kBinomial;
-        const double inverseWeight = 1.0 / W[0];
+    } else {
+        vk::nurbs::BasisDerivativesOfDegree<P>(U, span, p, u, computed, basis);
+    }
+
+    if (rational) {
+        // The derivatives of the homogeneous curve (w x, w y, w z, w), then the quotient rule
+        // C(k) = (A(k) - sum over i of C(k, i) w(i) C(k - i)) / w: one reciprocal of the weight
+        // in place of a division per control point. A point without a weight counts with weight
+        // 1, a planar z as 0.
+        std::array<WeightedPointRec, kWidth> H;
 #pragma GCC unroll 4
         for (int j = 0; j <= p; ++j) {
-            for (int k = 0; k <= d; ++k) {
-                double value = Q[j].w * basis[k][j];
-                for (int i = 1; i <= k; ++i) {
-                    value -= C[k][i] * W[i] * basis[k - i][j];
-                }
-                basis[k][j] = value * inverseWeight;
-            }
+            const WeightedPointRec& q = Q[j];
+            const bool weighted = q.w != NONRATIONAL_MARK;
+            H[j] = WeightedPointRec{q.x, q.y, q.z == PLANAR_MARK ? 0.0 : q.z, weighted ? q.w : 1.0};
         }
+        std::array<WeightedPointRec, kMaxDerivativeOrder + 1> A;
+        for (int k = 0; k <= d; ++k) {
+            WeightedPointRec sum = {0.0, 0.0, 0.0, 0.0};
+#pragma GCC unroll 4
+            for (int j = 0; j <= p; ++j) {
+                const double b = basis[k][j];
+                sum.x += b * H[j].x;
+                sum.y += b * H[j].y;
+                sum.z += b * H[j].z;
+                sum.w += b * H[j].w;
+            }
+            A[k] = sum;
+        }
+        const auto& C = kBinomial;
+        const double inverseWeight = 1.0 / A[0].w;
+        for (int k = 0; k <= d; ++k) {
+            PointRec v = {A[k].x, A[k].y, A[k].z};
+            for (int i = 1; i <= k; ++i) {
+                const double f = C[k][i] * A[i].w;
+                v.x -= f * ders[k - i].x;
+                v.y -= f * ders[k - i].y;
+                v.z -= f * ders[k - i].z;
+            }
+            ders[k] = PointRec{v.x * inverseWeight, v.y * inverseWeight, v.z * inverseWeight};
+        }
+        return true;
     }
 
-    std::array<PointRec, kWidth> E;
-#pragma GCC unroll 4
-    for (int j = 0; j <= p; ++j) {
-        E[j] = euclidean(Q[j].x, Q[j].y, Q[j].z, Q[j].w);
-    }
     for (int k = 0; k <= d; ++k) {
         PointRec sum = {0.0, 0.0, 0.0};
 #pragma GCC unroll 4
         for (int j = 0; j <= p; ++j) {
-            sum.x += basis[k][j] * E[j].x;
-            sum.y += basis[k][j] * E[j].y;
-            sum.z += basis[k][j] * E[j].z;
+            const PointRec E = euclidean(Q[j].x, Q[j].y, Q[j].z, Q[j].w);
+            sum.x += basis[k][j] * E.x;
+            sum.y += basis[k][j] * E.y;
+            sum.z += basis[k][j] * E.z;
         }
         ders[k] = sum;
     }

@@ -120,6 +120,19 @@ bool Tridiagonalise(double** a, int32_t n, double* d, double* e) {
     return true;
 }
 
+// A quotient of the QL shift. One that underflows towards zero only leaves the shift a little
+// short, which the following sweeps make up, so matrices whose entries lie far apart in magnitude
+// still decompose; only a quotient that overflows or is not a number is refused.
+bool ShiftQuotient(double a, double b, double* quotient) {
+    const double value = a / b;
+    if (!std::isfinite(value) && M_chkfop(a, b, FOP_DIVIDE) != FOP_SAFE) {
+        E_seterr(ERR_DIVISION, kEigenName);
+        return false;
+    }
+    *quotient = value;
+    return true;
+}
+
 // QL with implicit shifts on the tridiagonal (d, e), rotating the columns of V along.
 bool DiagonaliseTridiagonal(double* d, double* e, int32_t n, double** V, double* values) {
     for (int32_t i = 1; i <= n; ++i) {
@@ -146,13 +159,12 @@ bool DiagonaliseTridiagonal(double* d, double* e, int32_t n, double** V, double*
             }
             ++iterations;
             double g = 0.0;
-            if (!GuardedDivide(d[l + 1] - d[l], 2.0 * e[l], &g, kEigenName)) {
+            if (!ShiftQuotient(d[l + 1] - d[l], 2.0 * e[l], &g)) {
                 return false;
             }
             double r = M_rmaevv_pythag(g, 1.0);
             double shift = 0.0;
-            if (!GuardedDivide(e[l], g + (g >= 0.0 ? std::fabs(r) : -std::fabs(r)), &shift,
-                               kEigenName)) {
+            if (!ShiftQuotient(e[l], g + (g >= 0.0 ? std::fabs(r) : -std::fabs(r)), &shift)) {
                 return false;
             }
             g = d[m] - d[l] + shift;

@@ -102,12 +102,17 @@ int16_t SolvePoints(const SquareView& LU, const PointRec* rhs, WeightedPointRec*
     }
     PointRec* y = scratch;
     PointRec* x = scratch + (n + 1);
+    // The arithmetic of A_updpoi, G_vecdif and G_veccmb, written out: the same operations in the
+    // same order, without a call per term.
     for (int32_t i = 0; i <= n; ++i) {
         PointRec acc = {0.0, 0.0, 0.0};
         for (int32_t k = LU.low(i); k < i; ++k) {
-            A_updpoi(LU(i, k), y[k], &acc);
+            const double s = LU(i, k);
+            acc.x += s * y[k].x;
+            acc.y += s * y[k].y;
+            acc.z += s * y[k].z;
         }
-        G_vecdif(rhs[i], acc, &y[i]);
+        y[i] = {rhs[i].x - acc.x, rhs[i].y - acc.y, rhs[i].z - acc.z};
     }
     for (int32_t j = n; j >= 0; --j) {
         double r = 0.0;
@@ -117,10 +122,13 @@ int16_t SolvePoints(const SquareView& LU, const PointRec* rhs, WeightedPointRec*
         PointRec acc = {0.0, 0.0, 0.0};
         const int32_t last = LU.high(j);
         for (int32_t k = j + 1; k <= last; ++k) {
-            A_updpoi(LU(j, k), x[k], &acc);
+            const double s = LU(j, k);
+            acc.x += s * x[k].x;
+            acc.y += s * x[k].y;
+            acc.z += s * x[k].z;
         }
-        G_veccmb(r, y[j], -r, acc, &x[j]);
-        A_poicpt(x[j], &out[j]);
+        x[j] = {r * y[j].x + -r * acc.x, r * y[j].y + -r * acc.y, r * y[j].z + -r * acc.z};
+        out[j] = {x[j].x, x[j].y, x[j].z, NONRATIONAL_MARK};
     }
     U_kilp1d(scratch, stack);
     return 0;

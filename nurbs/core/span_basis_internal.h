@@ -8,6 +8,7 @@
 #include <array>
 #include <type_traits>
 
+#include "nurbs/core/basis_derivatives.h"
 #include "nurbs/core/errors.h"
 #include "nurbs/core/records.h"
 #include "nurbs/core/tolerances.h"
@@ -155,6 +156,54 @@ inline bool KnotsHaveSpans(const KnotVectorRec* knots, int p) {
 // evaluation refuses such a span.
 inline bool SpanHasLength(const double* U, int32_t span, int p) {
     return p == 0 || U[span] < U[span + 1];
+}
+
+// Rows 0..K (K <= P) of the non-zero basis functions of the fixed degree P on span and their
+// derivatives at u, ders[k][j] = N^(k)(span-P+j)(u), by the triangular recurrence with the
+// reciprocals of all knot differences taken first, as BasisOfDegree does: the divisions overlap,
+// row 0 holds exactly BasisOfDegree's values, and the derivative rows differ from the step-by-step
+// divisions of BasisDerivativeRows by a few units of rounding. With P and K fixed every loop
+// unrolls. Rows above K are not written.
+template <int P, int K, class Ders>
+[[gnu::always_inline]] inline void BasisDerivativesWithReciprocals(const double* U, int32_t span,
+                                                                   double u, Ders& ders) {
+    static_assert(P > 0 && K >= 0 && K <= P, "a fixed degree and an order up to it");
+    std::array<double, P + 1> left;
+    std::array<double, P + 1> right;
+    // Upper triangle: basis functions of degrees 0..P; lower triangle: reciprocal knot differences.
+    std::array<std::array<double, P + 1>, P + 1> ndu;
+#pragma GCC unroll 4
+    for (int j = 1; j <= P; ++j) {
+        left[j] = u - U[span + 1 - j];
+        right[j] = U[span + j] - u;
+    }
+#pragma GCC unroll 4
+    for (int j = 1; j <= P; ++j) {
+#pragma GCC unroll 4
+        for (int r = 0; r < j; ++r) {
+            ndu[j][r] = 1.0 / (right[r + 1] + left[j - r]);
+        }
+    }
+    ndu[0][0] = 1.0;
+#pragma GCC unroll 4
+    for (int j = 1; j <= P; ++j) {
+        double saved = 0.0;
+#pragma GCC unroll 4
+        for (int r = 0; r < j; ++r) {
+            const double t = ndu[r][j - 1] * ndu[j][r];
+            ndu[r][j] = saved + right[r + 1] * t;
+            saved = left[j - r] * t;
+        }
+        ndu[j][j] = saved;
+    }
+#pragma GCC unroll 4
+    for (int j = 0; j <= P; ++j) {
+        ders[0][j] = ndu[j][P];
+    }
+    if constexpr (K > 0) {
+        std::array<std::array<double, P + 1>, 2> a;
+        DerivativeRowsFromTriangle<P>(P, K, ndu, a, ders);
+    }
 }
 
 // The span of u and its non-zero basis functions as the library's basis routine gives them, for

@@ -205,6 +205,170 @@ double**** layOutScratch(int32_t du, int32_t dv, int32_t p, int32_t q) {
     return s.kRows;
 }
 
+// ---- Normals ----------------------------------------------------------------------------------
+
+// The length of v as G_vecmag takes it.
+inline double lengthOf(const PointRec& v) {
+    return std::sqrt((v.y * v.y + v.x * v.x) + v.z * v.z);
+}
+
+// The guard's answer for 1 / length: lengths of moderate size are safe whatever the guard's
+// switch says, so the guard is only asked about the others.
+inline bool reciprocalRefused(double length) {
+    if (length >= 0x1p-500 && length <= 0x1p500) {
+        return false;
+    }
+    return M_chkfop(1.0, length, FOP_DIVIDE) != FOP_SAFE;
+}
+
+// The outputs of the normal routines from the point and the two first partial derivatives: the
+// raw tangents are written first, then made unit; the normal is the unit cross product of the
+// unit tangents. The three lengths are taken once each and side by side: the cross product of the
+// raw tangents scaled by both reciprocal lengths is that of the unit tangents.
+[[gnu::always_inline]] inline int16_t finishNormal(const PointRec& S, const PointRec& Su,
+                                                   const PointRec& Sv, PointRec* point,
+                                                   PointRec* tu, PointRec* tv, PointRec* normal) {
+    *point = S;
+    *tu = Su;
+    *tv = Sv;
+    const double lengthU = lengthOf(Su);
+    const double lengthV = lengthOf(Sv);
+    const PointRec cross{Su.y * Sv.z - Su.z * Sv.y, Su.z * Sv.x - Su.x * Sv.z,
+                         Su.x * Sv.y - Su.y * Sv.x};
+    const double lengthC = lengthOf(cross);
+    if (lengthU <= kTangentTolerance) {
+        return Fail(ERR_DEGENERATE, "N_SURNOR");
+    }
+    if (reciprocalRefused(lengthU)) {
+        return Fail(ERR_DEGENERATE, "G_VECNIP");
+    }
+    const double inverseU = 1.0 / lengthU;
+    *tu = PointRec{inverseU * Su.x, inverseU * Su.y, inverseU * Su.z};
+    if (lengthV <= kTangentTolerance) {
+        return Fail(ERR_DEGENERATE, "N_SURNOR");
+    }
+    if (reciprocalRefused(lengthV)) {
+        return Fail(ERR_DEGENERATE, "G_VECNIP");
+    }
+    const double inverseV = 1.0 / lengthV;
+    *tv = PointRec{inverseV * Sv.x, inverseV * Sv.y, inverseV * Sv.z};
+    // |tu x tv| of the unit tangents.
+    if (lengthC * (inverseU * inverseV) <= vk::nurbs::kZeroLength) {
+        return Fail(ERR_DEGENERATE, "N_SURNOR");
+    }
+    if (reciprocalRefused(lengthC)) {
+        return Fail(ERR_DEGENERATE, "G_VECNIP");
+    }
+    const double inverseC = 1.0 / lengthC;
+    *normal = PointRec{inverseC * cross.x, inverseC * cross.y, inverseC * cross.z};
+    return kSuccess;
+}
+
+// Rows 0 and 1 of one direction's basis functions for the degree P (P = 0: any degree up to the
+// derivative limit, read from p) at a parameter of the domain, on a valid side. False for a span
+// of zero length, which the general path refuses with its errors.
+template <int P, class Rows>
+[[gnu::always_inline]] inline bool tangentBasis(const KnotVectorRec* knots, int p, double u,
+                                                int16_t side, Rows& rows, int32_t* span) {
+    const int degree = P > 0 ? P : p;
+    const double* U = knots->knots;
+    const int32_t s = vk::nurbs::FindSpan(U, knots->last, degree, u, side);
+    if (!vk::nurbs::SpanHasLength(U, s, degree)) {
+        return false;
+    }
+    if constexpr (P > 0) {
+        vk::nurbs::BasisDerivativesWithReciprocals<P, 1>(U, s, u, rows);
+    } else {
+        if (degree == 0) {
+            rows[1][0] = 0.0;
+        }
+        vk::nurbs::BasisDerivativesOfDegree<0>(U, s, degree, u, degree > 0 ? 1 : 0, rows);
+    }
+    *span = s;
+    return true;
+}
+
+// The normal of a checked surface record at (u, v) in the domain on valid sides, for the degrees P
+// in both directions (P = 0: read at run time), from the basis functions' first derivatives in
+// local arrays: the point and the partial derivatives are summed row by row, a rational net in
+// homogeneous form with the quotient rule at the end (one reciprocal of the weight). -1 when a
+// span has zero length: the caller takes the general path.
+template <int P>
+inline int16_t normalOfDegrees(const SurfaceRec* surface, double u, double v, int16_t side_u,
+                               int16_t side_v, PointRec* point, PointRec* tu, PointRec* tv,
+                               PointRec* normal) {
+    constexpr int kWidth = P > 0 ? P + 1 : vk::nurbs::kDerivativeTableWidth;
+    const int p = P > 0 ? P : surface->degreeU;
+    const int q = P > 0 ? P : surface->degreeV;
+    std::array<std::array<double, kWidth>, 2> Nu;
+    std::array<std::array<double, kWidth>, 2> Nv;
+    int32_t su = 0;
+    int32_t sv = 0;
+    if (!tangentBasis<P>(surface->knotsU, p, u, side_u, Nu, &su) ||
+        !tangentBasis<P>(surface->knotsV, q, v, side_v, Nv, &sv)) {
+        return -1;
+    }
+    // Two coordinates per instruction, (x, y) and (z, w), each summed in the order of the terms.
+    // A planar z counts as 0; a point without a weight counts with weight 1 in a rational net and
+    // contributes weight 0 in a polynomial one, whose sums of w are not used. A polynomial net
+    // with a weighted point in the span (not a well-formed record) takes the general path, which
+    // projects every point.
+    typedef double Pair __attribute__((vector_size(2 * sizeof(double))));
+    typedef long long Bits __attribute__((vector_size(2 * sizeof(double))));
+    const bool rational = surface->net->rows[0][0].w != NONRATIONAL_MARK;
+    const Bits unitWeight = (Bits)(rational ? Pair{0.0, 1.0} : Pair{0.0, 0.0});
+    const Pair markers = {PLANAR_MARK, NONRATIONAL_MARK};
+    Bits allMarked = {-1, -1};
+    WeightedPointRec* const* rows = surface->net->rows + (su - p);
+    const int32_t firstV = sv - q;
+    Pair Sxy = {0.0, 0.0}, Szw = {0.0, 0.0};
+    Pair Uxy = {0.0, 0.0}, Uzw = {0.0, 0.0};
+    Pair Vxy = {0.0, 0.0}, Vzw = {0.0, 0.0};
+#pragma GCC unroll 4
+    for (int i = 0; i <= p; ++i) {
+        const WeightedPointRec* row = rows[i] + firstV;
+        Pair r0xy = {0.0, 0.0}, r0zw = {0.0, 0.0};
+        Pair r1xy = {0.0, 0.0}, r1zw = {0.0, 0.0};
+#pragma GCC unroll 4
+        for (int j = 0; j <= q; ++j) {
+            const Pair xy = {row[j].x, row[j].y};
+            const Pair raw = {row[j].z, row[j].w};
+            const Bits marked = (raw == markers);
+            allMarked &= marked;
+            const Pair zw = (Pair)(((Bits)raw & ~marked) | (unitWeight & marked));
+            const double n0 = Nv[0][j];
+            const double n1 = Nv[1][j];
+            r0xy += n0 * xy;
+            r0zw += n0 * zw;
+            r1xy += n1 * xy;
+            r1zw += n1 * zw;
+        }
+        const double a = Nu[0][i];
+        const double b = Nu[1][i];
+        Sxy += a * r0xy;
+        Szw += a * r0zw;
+        Uxy += b * r0xy;
+        Uzw += b * r0zw;
+        Vxy += a * r1xy;
+        Vzw += a * r1zw;
+    }
+    if (!rational) {
+        if (allMarked[1] == 0) {
+            return -1;
+        }
+        return finishNormal(PointRec{Sxy[0], Sxy[1], Szw[0]}, PointRec{Uxy[0], Uxy[1], Uzw[0]},
+                            PointRec{Vxy[0], Vxy[1], Vzw[0]}, point, tu, tv, normal);
+    }
+    // The quotient rule on the homogeneous sums, with one reciprocal of the weight.
+    const double inverse = 1.0 / Szw[1];
+    const PointRec S{Sxy[0] * inverse, Sxy[1] * inverse, Szw[0] * inverse};
+    const PointRec Su{(Uxy[0] - Uzw[1] * S.x) * inverse, (Uxy[1] - Uzw[1] * S.y) * inverse,
+                      (Uzw[0] - Uzw[1] * S.z) * inverse};
+    const PointRec Sv{(Vxy[0] - Vzw[1] * S.x) * inverse, (Vxy[1] - Vzw[1] * S.y) * inverse,
+                      (Vzw[0] - Vzw[1] * S.z) * inverse};
+    return finishNormal(S, Su, Sv, point, tu, tv, normal);
+}
+
 }  // namespace
 
 namespace vk::nurbs {
@@ -391,33 +555,38 @@ int16_t N_surnor1(const SurfaceRec* surface, double u, double v, int16_t side_u,
     if (N_surder(surface, u, v, side_u, side_v, DERIV_TABLE_TRIANGLE, 1, 1, scratch) != kSuccess) {
         return kFailure;
     }
-    *point = scratch[0][0];
-    *tu = scratch[1][0];
-    *tv = scratch[0][1];
-    double length = 0.0;
-    if (G_vecmag(*tu, &length) <= kTangentTolerance) {
-        return Fail(ERR_DEGENERATE, "N_SURNOR");
-    }
-    if (G_vecnip(tu) != kSuccess) {
-        return kFailure;
-    }
-    if (G_vecmag(*tv, &length) <= kTangentTolerance) {
-        return Fail(ERR_DEGENERATE, "N_SURNOR");
-    }
-    if (G_vecnip(tv) != kSuccess) {
-        return kFailure;
-    }
-    G_veccro(*tu, *tv, normal);
-    if (G_vecmag(*normal, &length) <= vk::nurbs::kZeroLength) {
-        return Fail(ERR_DEGENERATE, "N_SURNOR");
-    }
-    return G_vecnip(normal);
+    return finishNormal(scratch[0][0], scratch[1][0], scratch[0][1], point, tu, tv, normal);
 }
 
 int16_t N_surnor(const SurfaceRec* surface, double u, double v, int16_t side_u, int16_t side_v,
                  PointRec* point, PointRec* tu, PointRec* tv, PointRec* normal) {
-    // The 2 x 2 derivative table lives on the call stack: normals are evaluated in inner loops
-    // and allocate nothing.
+    if (point != nullptr && tu != nullptr && tv != nullptr && normal != nullptr &&
+        vk::nurbs::SurfaceIsReadable(surface) && surface->degreeU <= kMaxDerivativeDegree &&
+        surface->degreeV <= kMaxDerivativeDegree &&
+        vk::nurbs::KnotsHaveSpans(surface->knotsU, surface->degreeU) &&
+        vk::nurbs::KnotsHaveSpans(surface->knotsV, surface->degreeV) &&
+        (side_u == SPAN_RIGHT || side_u == SPAN_LEFT) &&
+        (side_v == SPAN_RIGHT || side_v == SPAN_LEFT)) {
+        // Normals are evaluated in inner loops: the first derivatives come from local arrays,
+        // without the derivative table of N_surder, and nothing is allocated.
+        // The range tests of E_parval, inline; NaN falls outside.
+        const KnotVectorRec* U = surface->knotsU;
+        const KnotVectorRec* V = surface->knotsV;
+        if (!(u >= U->knots[0] && u <= U->knots[U->last]) ||
+            !(v >= V->knots[0] && v <= V->knots[V->last])) {
+            return Fail(ERR_PARAM, "N_SURNOR");
+        }
+        const int p = surface->degreeU;
+        const int16_t status =
+            vk::nurbs::WithFixedDegree(p == surface->degreeV ? p : 0, [&](auto degree) {
+                return normalOfDegrees<decltype(degree)::value>(surface, u, v, side_u, side_v,
+                                                                point, tu, tv, normal);
+            });
+        if (status >= 0) {
+            return status;
+        }
+    }
+    // Everything else (and its errors) through the worker, with a 2 x 2 table on the call stack.
     std::array<PointRec, 4> entries;
     std::array<PointRec*, 2> scratch{entries.data(), entries.data() + 2};
     return N_surnor1(surface, u, v, side_u, side_v, point, tu, tv, normal, scratch.data());

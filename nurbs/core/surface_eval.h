@@ -9,8 +9,8 @@
  *
  * N_surder keeps a process-wide scratch table between calls, so that repeated calls of the same
  * degrees and orders allocate nothing; N_surder_free releases it. N_surder and everything that
- * calls it (N_surder1, N_surnor, N_surnor1, the surface closest points) share that table and are
- * not reentrant.
+ * calls it (N_surder1, N_surnor1, the surface closest points, N_surnor for a record its own
+ * first-derivative sums do not serve) share that table and are not reentrant.
  *
  * Common failures (status 1): ERR_INPUT under the routine's name for a record that cannot be
  * read (missing net, rows or knots, a degree below 0, a net too small for its knot vector) or a
@@ -55,11 +55,12 @@ VK_API int16_t N_surrdr(const SurfaceRec* surface, double u, double v, int16_t s
                         WeightedPointRec** SKLw);
 
 /* *point := S(u,v), *tu and *tv := the unit tangents S(1,0)/|S(1,0)| and S(0,1)/|S(0,1)|,
- * *normal := the unit normal tu x tv / |tu x tv|. ERR_PARAM under "N_SURNOR"; ERR_DEGENERATE under
- * "N_SURNOR" when a tangent is at most 1e-10 long or the tangents are parallel (|tu x tv| at most
- * 1e-12); the failures of N_surder. Takes no stack memory (its 2 x 2 table is a local array).
- * On failure the point and the raw tangents (tu already unit when only tv or the normal fails)
- * may have been written. */
+ * *normal := the unit normal tu x tv / |tu x tv|, from first derivatives summed in local arrays
+ * (rational nets in homogeneous form); equal to N_surnor1's frame up to rounding. ERR_PARAM under
+ * "N_SURNOR"; ERR_DEGENERATE under "N_SURNOR" when a tangent is at most 1e-10 long or the tangents
+ * are parallel (|tu x tv| at most 1e-12); the failures of N_surder. Takes no stack memory (its 2 x
+ * 2 table is a local array). On failure the point and the raw tangents (tu already unit when only
+ * tv or the normal fails) may have been written. */
 VK_API int16_t N_surnor(const SurfaceRec* surface, double u, double v, int16_t side_u,
                         int16_t side_v, PointRec* point, PointRec* tu, PointRec* tv,
                         PointRec* normal);

@@ -6,8 +6,6 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
-#include <memory>
-#include <new>
 
 #include "nurbs/core/basis.h"
 #include "nurbs/core/curve_eval.h"
@@ -647,14 +645,17 @@ int16_t globalClosestPoint(const CurveRec* curve, const PointRec& P, double dmax
     const double tolerance = std::max(eps1, toleranceFloor(c, P));
     std::array<Homogeneous, (kMaxSplitDepth + 2) * (kFixedPoolDegree + 1)> fixedPool;
     Homogeneous* pool = fixedPool.data();
-    std::unique_ptr<Homogeneous[]> largePool;
     if (c.p > kFixedPoolDegree) {
-        largePool.reset(new (std::nothrow) Homogeneous[(kMaxSplitDepth + 2) * (c.p + 1)]);
-        if (!largePool) {
-            E_seterr(ERR_MEMORY, kGlobalName);
+        // Higher degrees take the work pool from the local stack record, like every other
+        // temporary of the routine; a refusal leaves the allocator's error.
+        static_assert(sizeof(Homogeneous) == 4 * sizeof(double) &&
+                      alignof(Homogeneous) == alignof(double));
+        const int32_t doubles = 4 * (kMaxSplitDepth + 2) * (c.p + 1);
+        double* block = S_getr1d(doubles - 1, local);
+        if (block == nullptr) {
             return 1;
         }
-        pool = largePool.get();
+        pool = reinterpret_cast<Homogeneous*>(block);
     }
     SpanSearch search(curve, P, dmax, eps1, eps2, tolerance, &nearest, pool);
     bool settled = true;

@@ -141,7 +141,8 @@ struct InsertionWork {
 // Inserts X[0..r] into every line of points 0..n of degree p over U[0..m] at once; Ubar gets the
 // m + r + 2 new knots. Each coefficient is computed once and applied to every line. A list that
 // is not sorted or raises a multiplicity above p on a knot vector that is not clamped can lead
-// the scheme to knots past the end of Ubar: that is refused before any is read.
+// the scheme to knots and points past the ends of the output: that is refused before any is
+// read.
 template <class Lines>
 int16_t RefineLines(const Lines& lines, const double* U, int32_t m, int p, const double* X,
                     int32_t r, int32_t a, int32_t b, double* Ubar, const char* name) {
@@ -172,7 +173,9 @@ int16_t RefineLines(const Lines& lines, const double* U, int32_t m, int p, const
             --k;
             --i;
         }
-        if (k + p > mNew) {
+        // Below reads knots up to Ubar[k + p] and points up to Q[k]; a valid input keeps
+        // k + p <= m + r.
+        if (k + p >= mNew) {
             return Fail(ERR_INPUT, name);
         }
         for (int32_t line = 0; line < lines.count(); ++line) {

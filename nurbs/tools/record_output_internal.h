@@ -83,6 +83,9 @@ public:
     // Sizes as the record's maker takes them; name reports a separate output that is too small.
     template <class... Sizes>
     int16_t Prepare(const char* name, Sizes... sizes) {
+        if (out_ == nullptr || (inPlace_ ? inputStack_ : outputStack_) == nullptr) {
+            return Fail(ERR_INPUT, name);
+        }
         if (inPlace_) {
             return MakeRecord(&scratch_, inputStack_, sizes...);
         }

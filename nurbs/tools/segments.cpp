@@ -137,7 +137,8 @@ extern "C" int16_t N_toocsp(CurveRec* curve, double u, CurveRec* left, CurveRec*
         return Fail(ERR_INPUT, kName);
     }
     // The halves are written while the curve is read: neither may share its record.
-    if (left == nullptr || right == nullptr || left == curve || right == curve || left == right) {
+    if (left == nullptr || right == nullptr || left == curve || right == curve || left == right ||
+        stack == nullptr) {
         return Fail(ERR_INPUT, kName);
     }
     const int p = curve->degree;
@@ -215,7 +216,7 @@ extern "C" int16_t N_tooscx(SurfaceRec* surface, double x, int16_t type, CurveRe
     if (type != 1 && type != 2) {
         return Fail(ERR_OPTION, kName);
     }
-    if (!vk::nurbs::SurfaceShapeHolds(surface) || out == nullptr) {
+    if (!vk::nurbs::SurfaceShapeHolds(surface) || out == nullptr || stack == nullptr) {
         return Fail(ERR_INPUT, kName);
     }
     // Type 1 cuts across v and runs along u; type 2 the other way.
@@ -289,7 +290,8 @@ extern "C" int16_t N_tooscx(SurfaceRec* surface, double x, int16_t type, CurveRe
 extern "C" int16_t N_toocdc(CurveRec* curve, CurveRec*** pieces, int32_t* last,
                             MemStackRec* stack) {
     static const char* const kName = "N_TOOCDC";
-    if (!vk::nurbs::CurveShapeHolds(curve) || pieces == nullptr || last == nullptr) {
+    if (!vk::nurbs::CurveShapeHolds(curve) || pieces == nullptr || last == nullptr ||
+        stack == nullptr) {
         return Fail(ERR_INPUT, kName);
     }
     const int p = curve->degree;

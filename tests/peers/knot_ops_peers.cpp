@@ -374,7 +374,7 @@ TEST_P(KnotOpsPeers, ElevationAgrees) {
 
 INSTANTIATE_TEST_SUITE_P(RandomCurves, KnotOpsPeers, ::testing::ValuesIn(cases()));
 
-// ---- Surfaces: insertion and elevation in each direction against OpenCASCADE.
+// ---- Surfaces: insertion, refinement and elevation in each direction against OpenCASCADE.
 
 struct SurfaceCoefficients {
     std::vector<double> knotsU;
@@ -449,7 +449,7 @@ SurfaceCoefficients ofOcct(const Handle(Geom_BSplineSurface) & s) {
     return ::testing::AssertionSuccess();
 }
 
-TEST(KnotOpsSurfacePeers, InsertionAndElevationAgreeInBothDirections) {
+TEST(KnotOpsSurfacePeers, InsertionRefinementAndElevationAgreeInBothDirections) {
     unsigned seed = 700;
     for (int degree = 1; degree <= 4; ++degree) {
         for (bool rational : {false, true}) {
@@ -473,8 +473,18 @@ TEST(KnotOpsSurfacePeers, InsertionAndElevationAgreeInBothDirections) {
                 SurfaceRec raised;
                 U_inisur(&raised);
                 ASSERT_EQ(N_toosde(&s.surface, 2, dir, &raised, &stack, &stack), 0);
+                // A repeated value where the degree leaves room for it.
+                std::vector<double> X = {0.13, 0.52, 0.81};
+                if (d > 1) {
+                    X.insert(X.begin(), 0.13);
+                }
+                const KnotVectorRec list{static_cast<int32_t>(X.size()) - 1, X.data()};
+                SurfaceRec refined;
+                U_inisur(&refined);
+                ASSERT_EQ(N_toosrf(&s.surface, &list, dir, &refined, &stack, &stack), 0);
                 const SurfaceCoefficients oursInserted = ofRecord(inserted);
                 const SurfaceCoefficients oursRaised = ofRecord(raised);
+                const SurfaceCoefficients oursRefined = ofRecord(refined);
                 N_enurbs(&stack);
 
                 Handle(Geom_BSplineSurface) occt = vk::test::toOcct(s);
@@ -484,6 +494,29 @@ TEST(KnotOpsSurfacePeers, InsertionAndElevationAgreeInBothDirections) {
                     occt->InsertVKnot(0.47, d, 0.0, true);
                 }
                 EXPECT_TRUE(agree(oursInserted, ofOcct(occt), size))
+                    << "degree " << degree << " dir " << dir;
+                std::vector<double> distinct;
+                std::vector<int> counts;
+                for (double x : X) {
+                    if (distinct.empty() || distinct.back() != x) {
+                        distinct.push_back(x);
+                        counts.push_back(0);
+                    }
+                    ++counts.back();
+                }
+                TColStd_Array1OfReal knots(1, static_cast<int>(distinct.size()));
+                TColStd_Array1OfInteger mults(1, static_cast<int>(distinct.size()));
+                for (size_t i = 0; i < distinct.size(); ++i) {
+                    knots(static_cast<int>(i) + 1) = distinct[i];
+                    mults(static_cast<int>(i) + 1) = counts[i];
+                }
+                Handle(Geom_BSplineSurface) occtRefined = vk::test::toOcct(s);
+                if (dir == 1) {
+                    occtRefined->InsertUKnots(knots, mults, 0.0, true);
+                } else {
+                    occtRefined->InsertVKnots(knots, mults, 0.0, true);
+                }
+                EXPECT_TRUE(agree(oursRefined, ofOcct(occtRefined), size))
                     << "degree " << degree << " dir " << dir;
                 Handle(Geom_BSplineSurface) occtRaised = vk::test::toOcct(s);
                 occtRaised->IncreaseDegree(shape.degreeU + (dir == 1 ? 2 : 0),

@@ -11,6 +11,7 @@
 #include "nurbs/core/errors_internal.h"
 #include "nurbs/core/vectors.h"
 #include "tests/nurbs/core/matrix_support.h"
+#include "tests/support/refused_requests.h"
 
 namespace vk::nurbs::test {
 namespace {
@@ -241,6 +242,54 @@ TEST(RectangleTest, DegenerateSets) {
     E_clrerr();
     EXPECT_EQ(G_poirct(nullptr, -1, 0, 1e-10, &c1, &c2, &c3, &c4, &angle), 1);
     ExpectError(ERR_DIVISION, "G_POIRCT");
+}
+
+// Whichever heap request is refused, the plane fit and the rectangle fail with the allocator's
+// error, write no output and leave nothing behind; the rectangle's shared points are empty
+// afterwards, so its objective reads nothing.
+TEST(RefusedRequestsTest, PlaneFitAndRectangle) {
+    const PointRec points[5] = {{0, 0, 1}, {3, 0, 1.5}, {3, 1, 1}, {0, 1, 0.5}, {1, 0.5, 1}};
+    PointRec c{7, 7, 7}, n{7, 7, 7};
+    double mean = 7, largest = 7;
+    EXPECT_GT(vk::test::DriveRefusedHeapRequests(
+                  [&](MemStackRec*) { return G_lsqdpl(points, 4, &c, &n, &mean, &largest); },
+                  [&] {
+                      EXPECT_EQ(c.x, 7.0);
+                      EXPECT_EQ(n.x, 7.0);
+                      EXPECT_EQ(mean, 7.0);
+                      EXPECT_EQ(largest, 7.0);
+                  },
+                  [&] { EXPECT_NEAR(c.x, 1.4, 1e-15); }),
+              0);
+
+    PointRec corners[4] = {};
+    double angle = 7;
+    // A stale state from outside a call is emptied by any call, a failing one too.
+    double x[2] = {0, 1}, y[2] = {0, 1};
+    EXPECT_GT(vk::test::DriveRefusedHeapRequests(
+                  [&](MemStackRec*) {
+                      MinAreaRectangle() = {x, y, 1};
+                      return G_poirct(points, 4, 0, 1e-10, &corners[0], &corners[1], &corners[2],
+                                      &corners[3], &angle);
+                  },
+                  [&] {
+                      EXPECT_EQ(angle, 7.0);
+                      EXPECT_EQ(MinAreaRectangle().last, -1);
+                      EXPECT_EQ(MinAreaRectangle().x, nullptr);
+                      EXPECT_EQ(G_poirct_area(10.0), 0.0);
+                  },
+                  [] {}),
+              0);
+    EXPECT_EQ(MinAreaRectangle().last, -1);
+    EXPECT_NEAR(corners[0].x, 0.0, 1e-6);
+    EXPECT_NEAR(corners[2].y, 1.0, 1e-6);
+    // The early refusal, no points, empties the state as well.
+    MinAreaRectangle() = {x, y, 1};
+    EXPECT_EQ(
+        G_poirct(points, -1, 0, 1e-10, &corners[0], &corners[1], &corners[2], &corners[3], &angle),
+        1);
+    ExpectError(ERR_DIVISION, "G_POIRCT");
+    EXPECT_EQ(MinAreaRectangle().last, -1);
 }
 
 TEST(RectangleTest, ObjectiveIsTheAreaOfTheRotatedBox) {

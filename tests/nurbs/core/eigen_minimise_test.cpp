@@ -12,6 +12,7 @@
 
 #include "nurbs/core/float_guard.h"
 #include "tests/nurbs/core/matrix_support.h"
+#include "tests/support/refused_requests.h"
 
 namespace vk::nurbs::test {
 namespace {
@@ -112,6 +113,40 @@ TEST_F(EigenTest, RandomSymmetricMatrices) {
     }
 }
 
+// Entries far apart in magnitude: the quotient of the QL shift underflows towards zero, which
+// only shortens the shift. The pairs hold relative to the largest entry.
+TEST_F(EigenTest, EntriesFarApartInMagnitude) {
+    const Dense cases[] = {
+        {{0, 1e10}, {1e10, 1e-300}},
+        {{1e-300, 1e10}, {1e10, 0}},
+        {{1e-300, 1e10, 0}, {1e10, 0, 1e-290}, {0, 1e-290, 1e-300}},
+        {{1e-200, 1, 0}, {1, 1e-200, 1e-200}, {0, 1e-200, 1e-200}},
+    };
+    for (const Dense& a : cases) {
+        const int n = static_cast<int>(a.size());
+        const MatrixRec A = Full(a);
+        MatrixRec V;
+        M_inirma(&V);
+        std::vector<double> values(n);
+        ASSERT_EQ(M_rmaevv(&A, values.data(), &V, &stack), 0) << LastErrorCode();
+        double largest = 0.0;
+        for (const auto& row : a) {
+            for (double x : row) {
+                largest = std::max(largest, std::fabs(x));
+            }
+        }
+        ExpectEigenPairs(a, values.data(), V, 1e-15 * largest);
+    }
+    // The first: eigenvalues -1e10 and 1e10.
+    const MatrixRec A = Full(cases[0]);
+    MatrixRec V;
+    M_inirma(&V);
+    double values[2];
+    ASSERT_EQ(M_rmaevv(&A, values, &V, &stack), 0);
+    EXPECT_NEAR(std::min(values[0], values[1]), -1e10, 1e-5);
+    EXPECT_NEAR(std::max(values[0], values[1]), 1e10, 1e-5);
+}
+
 TEST_F(EigenTest, Failures) {
     const MatrixRec wide = Full({{1, 2, 3}, {4, 5, 6}});
     MatrixRec V;
@@ -140,6 +175,22 @@ TEST_F(EigenTest, Failures) {
         EXPECT_EQ(M_rmaevv(&bad, values, &W, &stack), 1);
         ExpectError(c.code, "M_RMAEVV");
     }
+}
+
+// The output, the local copy of the matrix and the diagonals: whichever request is refused, the
+// decomposition fails with the allocator's error and leaves nothing behind.
+TEST_F(EigenTest, RefusedHeapRequests) {
+    const Dense a = {{4, 1, 2}, {1, 3, 0}, {2, 0, 5}};
+    const MatrixRec A = Full(a);
+    double values[3];
+    MatrixRec V;
+    const int refusals = vk::test::DriveRefusedHeapRequests(
+        [&](MemStackRec* stack) {
+            M_inirma(&V);
+            return M_rmaevv(&A, values, &V, stack);
+        },
+        [] {}, [&] { ExpectEigenPairs(a, values, V, 1e-14); });
+    EXPECT_GT(refusals, 0);
 }
 
 TEST(PythagTest, HypotenuseWithoutOverflowOrLoss) {

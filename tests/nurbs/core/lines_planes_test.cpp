@@ -10,6 +10,7 @@
 #include "nurbs/core/float_guard.h"
 #include "nurbs/core/vectors.h"
 #include "tests/nurbs/core/matrix_support.h"
+#include "tests/support/refused_requests.h"
 
 namespace vk::nurbs::test {
 namespace {
@@ -297,6 +298,23 @@ TEST_F(LinesPlanesTest, FrameToFrame) {
     MatrixRec small = Full({{1, 0}, {0, 1}});
     EXPECT_EQ(G_traort(o, x, y, z, o, x, y, z, &small, &stack), 1);
     ExpectError(ERR_STORAGE, "G_TRAORT");
+}
+
+// The output matrix on the caller's stack and the local factors: whichever heap request is
+// refused, the frame transform fails with the allocator's error and leaves nothing behind.
+TEST_F(LinesPlanesTest, FrameToFrameRefusedHeapRequests) {
+    const PointRec o = {0, 0, 0}, x = {1, 0, 0}, y = {0, 1, 0}, z = {0, 0, 1};
+    MatrixRec M;
+    EXPECT_GT(vk::test::DriveRefusedHeapRequests(
+                  [&](MemStackRec* stack) {
+                      M_inirma(&M);
+                      return G_traort(o, x, y, z, {1, 2, 3}, y, x, z, &M, stack);
+                  },
+                  [] {},
+                  [&] {
+                      ExpectPoint(Apply(M, {1, 0, 0}), 1, 3, 3);
+                  }),
+              0);
 }
 
 }  // namespace

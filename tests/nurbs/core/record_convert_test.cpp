@@ -276,6 +276,112 @@ TEST_F(RecordConvert, SurfaceSplit) {
     EXPECT_TRUE(U_issfnn(&untouched));
 }
 
+// In place: the numerator is the surface itself; every weight is read before its point is
+// rewritten, and the split joins back to the surface's point set.
+TEST_F(RecordConvert, SurfaceSplitInPlace) {
+    const SurfaceRec reference = surface(true);
+    SurfaceRec s = surface(true);
+    WeightedPointRec** rows = s.net->rows;
+    SurfaceFuncRec weights;
+    U_inisfn(&weights);
+    ASSERT_EQ(U_surnad(&s, &s, &weights, &stack_), 0);
+    EXPECT_EQ(s.net->rows, rows);  // the surface's own storage, reused
+    EXPECT_FALSE(U_issurr(&s));
+    for (int i = 0; i <= 3; ++i) {
+        for (int j = 0; j <= 2; ++j) {
+            const WeightedPointRec& P = reference.net->rows[i][j];
+            EXPECT_EQ(s.net->rows[i][j].x, P.x);
+            EXPECT_EQ(s.net->rows[i][j].y, P.y);
+            EXPECT_EQ(s.net->rows[i][j].z, P.z);
+            EXPECT_EQ(s.net->rows[i][j].w, NONRATIONAL_MARK);
+            EXPECT_EQ(weights.values->rows[i][j], P.w);
+        }
+    }
+    EXPECT_EQ(weights.knotsU->knots[3], 0.5);
+    EXPECT_EQ(s.knotsU->knots[3], 0.5);
+}
+
+// Each refusal is recorded under the routine's own name, and nothing is written.
+TEST_F(RecordConvert, FailuresNameTheRoutine) {
+    CurveRec rational = curve(kWeights, false);
+    SurfaceRec rationalSurface = surface(true);
+    CurveRec emptyCurve;
+    U_inicur(&emptyCurve);
+    SurfaceRec emptySurface;
+    U_inisur(&emptySurface);
+    CurveFuncRec emptyFunction;
+    U_inicfn(&emptyFunction);
+    // Outputs set up too small: one point fewer than the input has.
+    CurveRec smallCurve;
+    U_inicur(&smallCurve);
+    ASSERT_EQ(U_getcur(&smallCurve, 5, 3, 10, &stack_), 0);
+    std::fill(smallCurve.knots->knots, smallCurve.knots->knots + 11, 7.0);
+    SurfaceRec smallSurface;
+    U_inisur(&smallSurface);
+    ASSERT_EQ(U_getsur(&smallSurface, 2, 2, 2, 2, 6, 5, &stack_), 0);
+    CurveFuncRec weights;
+    U_inicfn(&weights);
+    SurfaceFuncRec surfaceWeights;
+    U_inisfn(&surfaceWeights);
+    const RectangleRec target = {0.0, 1.0, 0.0, 1.0};
+    struct Case {
+        const char* what;
+        std::function<int16_t()> run;
+        int32_t code;
+        const char* name;
+    };
+    const std::vector<Case> cases = {
+        {"curve split of an empty curve",
+         [&] { return U_curnad(&emptyCurve, &smallCurve, &weights, &stack_); }, ERR_INPUT,
+         "U_CURNAD"},
+        {"rational curve split without a weight function",
+         [&] { return U_curnad(&rational, &smallCurve, nullptr, &stack_); }, ERR_INPUT, "U_CURNAD"},
+        {"curve split into a small numerator",
+         [&] { return U_curnad(&rational, &smallCurve, &weights, &stack_); }, ERR_STORAGE,
+         "U_CURNAD"},
+        {"surface split of an empty surface",
+         [&] { return U_surnad(&emptySurface, &smallSurface, &surfaceWeights, &stack_); },
+         ERR_INPUT, "U_SURNAD"},
+        {"rational surface split without a weight function",
+         [&] { return U_surnad(&rationalSurface, &smallSurface, nullptr, &stack_); }, ERR_INPUT,
+         "U_SURNAD"},
+        {"surface split into a small numerator",
+         [&] { return U_surnad(&rationalSurface, &smallSurface, &surfaceWeights, &stack_); },
+         ERR_STORAGE, "U_SURNAD"},
+        {"compaction of an empty function", [&] { return U_cfncmp(&emptyFunction, &stack_); },
+         ERR_INPUT, "U_CFNCMP"},
+        {"compaction of an empty surface", [&] { return U_surcmp(&emptySurface, &stack_); },
+         ERR_INPUT, "U_SURCMP"},
+        {"rescaling an empty surface",
+         [&] {
+             U_surkts(&emptySurface, &target, RESCALE_UV);
+             return int16_t{1};
+         },
+         ERR_INPUT, "U_SURKTS"},
+        {"rescaling without a rectangle",
+         [&] {
+             U_surkts(&rationalSurface, nullptr, RESCALE_UV);
+             return int16_t{1};
+         },
+         ERR_INPUT, "U_SURKTS"},
+    };
+    const std::vector<double> smallKnots(smallCurve.knots->knots, smallCurve.knots->knots + 11);
+    const WeightedPointRec smallCorner = smallSurface.net->rows[2][2];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        E_clrerr();
+        EXPECT_EQ(c.run(), 1);
+        expectError(c.code, c.name);
+        // Neither the outputs nor the inputs were written.
+        EXPECT_EQ(std::vector<double>(smallCurve.knots->knots, smallCurve.knots->knots + 11),
+                  smallKnots);
+        EXPECT_EQ(std::memcmp(&smallSurface.net->rows[2][2], &smallCorner, sizeof smallCorner), 0);
+        EXPECT_TRUE(U_iscfnn(&weights));
+        EXPECT_TRUE(U_issfnn(&surfaceWeights));
+    }
+    EXPECT_EQ(rationalSurface.knotsU->knots[3], 0.5);
+}
+
 // Rescaled knots reparameterise the curve linearly: the same point set, the ends exact.
 TEST_F(RecordConvert, RescaledCurvesAreTheSamePointSet) {
     CurveRec c = curve(kWeights, false);

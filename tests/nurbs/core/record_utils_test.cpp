@@ -189,6 +189,27 @@ TEST_F(RecordTest, MakerFailureLeavesTheOutputRecordUnchanged) {
     EXPECT_EQ(U_issfnn(&function), 1);
 }
 
+// Sizes that no record can have are refused under the maker's own name, the record left empty.
+TEST_F(RecordTest, MakersNameThemselvesForImpossibleSizes) {
+    CurveFuncRec function;
+    U_inicfn(&function);
+    EXPECT_EQ(U_getcfn(&function, -1, 1, 3, &stack_), 1);
+    ExpectError(ERR_INPUT, "U_GETCFN");
+    EXPECT_EQ(U_iscfnn(&function), 1);
+    EXPECT_EQ(U_getcfn(&function, 2, 1, -2, &stack_), 1);
+    ExpectError(ERR_INPUT, "U_GETCFN");
+    EXPECT_EQ(U_iscfnn(&function), 1);
+
+    SurfaceRec surface;
+    U_inisur(&surface);
+    EXPECT_EQ(U_getsur(&surface, 2, -1, 1, 1, 4, 3, &stack_), 1);
+    ExpectError(ERR_INPUT, "U_GETSUR");
+    EXPECT_EQ(U_issurn(&surface), 1);
+    EXPECT_EQ(U_getsur(&surface, 2, 2, 1, 1, 4, -1, &stack_), 1);
+    ExpectError(ERR_INPUT, "U_GETSUR");
+    EXPECT_EQ(U_issurn(&surface), 1);
+}
+
 TEST_F(RecordTest, PresentSizesOfASetUpCurveAreItsCapacity) {
     CurveRec curve;
     U_inicur(&curve);

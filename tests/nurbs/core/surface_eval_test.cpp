@@ -761,6 +761,94 @@ TEST_F(SurfaceEval, NormalFailures) {
     expectError(ERR_INPUT, "N_SURNOR");
 }
 
+// N_surnor sums its first derivatives in local arrays; the worker takes them from N_surder's
+// table. Both give the same frame to rounding at every degree pair, rational and planar nets,
+// both sides at the knots included; a polynomial net with a weighted point in the span (not a
+// well-formed record) goes the worker's way exactly.
+// Clamped knots on [0, 1] with four interior knots of multiplicities 1 .. degree.
+std::vector<double> repeatedKnots(std::mt19937& rng, int degree) {
+    std::uniform_real_distribution<double> jitter(0.0, 0.5);
+    std::vector<double> interior;
+    for (int k = 1; k <= 4; ++k) {
+        interior.insert(interior.end(), 1 + k % degree, (k + jitter(rng)) / 5.0);
+    }
+    return clampedKnots(degree, interior);
+}
+
+TEST_F(SurfaceEval, NormalAgreesWithTheWorkerAtEveryDegreePair) {
+    std::mt19937 rng(31);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    struct Case {
+        int p, q;
+        bool rational, planar;
+    };
+    std::vector<Case> cases;
+    for (const auto& [p, q] :
+         {std::pair{1, 1}, std::pair{2, 2}, std::pair{3, 3}, std::pair{4, 4}, std::pair{2, 3},
+          std::pair{3, 1}, std::pair{1, 5}, std::pair{5, 2}}) {
+        for (const bool rational : {false, true}) {
+            cases.push_back({p, q, rational, false});
+            cases.push_back({p, q, rational, true});
+        }
+    }
+    for (const Case& c : cases) {
+        const std::vector<double> U = repeatedKnots(rng, c.p);
+        const std::vector<double> V = repeatedKnots(rng, c.q);
+        TestSurface s(
+            c.p, c.q, U, V,
+            [&](int i, int j) {
+                return PointRec{i + 0.3 * unit(rng), j + 0.3 * unit(rng), unit(rng)};
+            },
+            [&](int, int) { return c.rational ? 0.2 + 4.8 * unit(rng) : NONRATIONAL_MARK; },
+            c.planar);
+        // Every knot (paired with a knot of the other direction) and points between them.
+        std::vector<std::pair<double, double>> at;
+        for (size_t k = 0; k < U.size() && k < V.size(); ++k) {
+            at.emplace_back(U[k], V[V.size() - 1 - k]);
+        }
+        for (int k = 0; k < 10; ++k) {
+            at.emplace_back(unit(rng), unit(rng));
+        }
+        for (const auto& [u, v] : at) {
+            for (const int16_t side : {SPAN_RIGHT, SPAN_LEFT}) {
+                SCOPED_TRACE(testing::Message() << "p = " << c.p << ", q = " << c.q << ", rational "
+                                                << c.rational << ", planar " << c.planar << ", at "
+                                                << u << ", " << v << ", side " << side);
+                PointTable table(1, 1, sentinelPoint());
+                PointRec frame[4], worker[4];
+                const int16_t status =
+                    N_surnor(s.rec(), u, v, side, side, &frame[0], &frame[1], &frame[2], &frame[3]);
+                ASSERT_EQ(N_surnor1(s.rec(), u, v, side, side, &worker[0], &worker[1], &worker[2],
+                                    &worker[3], table.rows()),
+                          status);
+                if (status != 0) {
+                    continue;  // a tangent vanishing at a corner, for both alike
+                }
+                for (int e = 0; e < 4; ++e) {
+                    const double scale = std::max(1.0, norm(worker[e]));
+                    EXPECT_LT(distance(frame[e], worker[e]), 1e-13 * scale) << e;
+                }
+                if (c.planar) {
+                    EXPECT_EQ(frame[0].z, 0.0);
+                }
+            }
+        }
+    }
+
+    auto wavy = makeWavySurface(false);
+    wavy->at(2, 2).w = 2.0;
+    wavy->at(2, 2).x *= 2.0;
+    PointTable table(1, 1, sentinelPoint());
+    PointRec frame[4], worker[4];
+    ASSERT_EQ(N_surnor(wavy->rec(), 0.4, 0.5, SPAN_RIGHT, SPAN_RIGHT, &frame[0], &frame[1],
+                       &frame[2], &frame[3]),
+              0);
+    ASSERT_EQ(N_surnor1(wavy->rec(), 0.4, 0.5, SPAN_RIGHT, SPAN_RIGHT, &worker[0], &worker[1],
+                        &worker[2], &worker[3], table.rows()),
+              0);
+    EXPECT_EQ(std::memcmp(frame, worker, sizeof frame), 0);
+}
+
 TEST_F(SurfaceEval, NormalWorkerUsesTheCallersTable) {
     const auto surface = makeWavySurface(true);
     PointTable scratch(1, 1, sentinelPoint());

@@ -13,6 +13,7 @@
 #include "nurbs/core/errors.h"
 #include "nurbs/core/errors_internal.h"
 #include "nurbs/core/memory.h"
+#include "nurbs/core/memory_internal.h"
 #include "tests/support/random_nurbs.h"
 
 namespace {
@@ -472,6 +473,76 @@ TEST_F(ClosestPointCurveTest, GlobalFailures) {
     line(&c);
     EXPECT_EQ(N_gprgcp(&c.curve, nullptr, -1.0, kEps1, kEps2, nullptr, &u, &C, &found, &stack_), 1);
     EXPECT_EQ(vk::nurbs::LastErrorCode(), ERR_INPUT);
+}
+
+// Whichever heap request is refused (the arrays of a caller's cache, the flags of a curve of
+// more spans than the local flags hold, the work pool of a high degree), the routine fails with
+// the allocator's error: found 0, u and C untouched, a cache either not built or complete, and
+// nothing left behind once the caller's stack record is closed.
+TEST_F(ClosestPointCurveTest, RefusedHeapRequests) {
+    struct Case {
+        const char* what;
+        CurveShape shape;
+        bool cache;
+    };
+    const Case cases[] = {
+        {"many spans, caller's cache", CurveShape{2, 300, false, false, 1, 0.0, 1.0}, true},
+        {"many spans, no cache", CurveShape{2, 300, true, false, 1, 0.0, 1.0}, false},
+        {"degree 12, caller's cache", CurveShape{12, 16, true, false, 2, 0.0, 1.0}, true},
+        {"degree 12, no cache", CurveShape{12, 16, false, false, 2, 0.0, 1.0}, false},
+    };
+    std::mt19937 rng(5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestCurve curve;
+        vk::test::randomCurve(rng, c.shape, &curve);
+        const PointRec P{0.3, -0.2, 0.7};
+        int failures = 0;
+        int failuresAfterTheCache = 0;
+        for (int64_t k = 1;; ++k) {
+            SCOPED_TRACE(k);
+            const int64_t live = vk::nurbs::LiveHeapRequests();
+            MemStackRec callerStack;
+            N_inurbs(&callerStack);
+            ClosestPointCacheRec cache;
+            U_inigcp(&cache);
+            double u = 42.0;
+            PointRec C{5, 5, 5};
+            int16_t found = 7;
+            E_clrerr();
+            vk::nurbs::FailHeapRequest(k);
+            const int16_t status =
+                N_gprgcp(&curve.curve, &P, -1.0, kEps1, kEps2, c.cache ? &cache : nullptr, &u, &C,
+                         &found, &callerStack);
+            vk::nurbs::FailHeapRequest(0);
+            if (status == 0) {
+                EXPECT_EQ(found, 1);
+                EXPECT_LE(distance(C, P), bruteForceDistance(curve, P) + kEps1);
+                N_enurbs(&callerStack);
+                EXPECT_EQ(vk::nurbs::LiveHeapRequests(), live);
+                break;
+            }
+            ++failures;
+            EXPECT_EQ(vk::nurbs::LastErrorCode(), ERR_MEMORY);
+            EXPECT_EQ(found, 0);
+            EXPECT_EQ(u, 42.0);
+            EXPECT_EQ(C.x, 5.0);
+            if (cache.spanCount >= 0) {
+                ++failuresAfterTheCache;
+                EXPECT_NE(cache.spanSampled, nullptr);
+            } else {
+                EXPECT_EQ(cache.spanBoxes, nullptr);
+            }
+            N_enurbs(&callerStack);
+            EXPECT_EQ(vk::nurbs::LiveHeapRequests(), live);
+            ASSERT_LT(k, 100);
+        }
+        EXPECT_GT(failures, 0);
+        if (c.cache) {
+            // The flags, or the pool, are asked for after the cache is complete.
+            EXPECT_GT(failuresAfterTheCache, 0);
+        }
+    }
 }
 
 }  // namespace

@@ -244,7 +244,10 @@ TEST_F(CurveType, ExactArcsGiveTheirCircle) {
         expectNear(r.X, frame.e1, 1e-12);
         expectNear(r.Y, frame.e2, 1e-12);
         EXPECT_NEAR(r.radius, k.radius, close);
-        EXPECT_NEAR(r.angle, k.degrees, 1e-9);
+        // The angle comes from an arc cosine, whose slope is unbounded at a half turn: there one
+        // rounding step of the cosine moves the angle by about sqrt(2 eps) radians.
+        const double angleTolerance = k.degrees == 180 ? 2e-6 : 1e-9;
+        EXPECT_NEAR(r.angle, k.degrees, angleTolerance);
     }
 }
 

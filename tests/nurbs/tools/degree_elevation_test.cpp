@@ -23,7 +23,10 @@ namespace {
 using vk::test::curveDeviation;
 using vk::test::errorIs;
 using vk::test::knotsOf;
+using vk::test::makeCurve;
+using vk::test::makeSurface;
 using vk::test::ScopedStack;
+using vk::test::Shape;
 using vk::test::TestCurve;
 
 std::map<double, int> multiplicities(const std::vector<double>& U) {
@@ -42,26 +45,14 @@ void expectKnotsGain(const std::vector<double>& before, const std::vector<double
     EXPECT_EQ(multiplicities(after), expected);
 }
 
-struct Shape {
-    int degree;
-    bool rational;
-    bool planar;
-};
-
 const Shape kShapes[] = {{1, false, false}, {2, true, false}, {3, false, true},
                          {3, true, false},  {5, true, true},  {7, true, false}};
 
 TEST(CurveDegreeElevation, KeepsTheShapeAndRaisesEveryKnot) {
     unsigned seed = 100;
     for (const Shape& s : kShapes) {
-        std::mt19937 rng(seed++);
-        vk::test::CurveShape shape;
-        shape.degree = s.degree;
-        shape.points = 3 * s.degree + 4;
-        shape.rational = s.rational;
-        shape.planar = s.planar;
         TestCurve c;
-        vk::test::randomCurve(rng, shape, &c);
+        makeCurve(s, seed++, &c);
         int32_t spans = 0;
         N_kntnsp(&c.knotRecord, static_cast<int16_t>(s.degree), &spans);
         for (int t : {1, 2, 3}) {
@@ -195,15 +186,8 @@ TEST(CurveDegreeElevation, InPlaceFailureLeavesTheRecordAsItWas) {
 
 TEST(SurfaceDegreeElevation, BothDirectionsKeepTheShape) {
     for (bool rational : {false, true}) {
-        std::mt19937 rng(rational ? 121 : 120);
-        vk::test::SurfaceShape shape;
-        shape.degreeU = 3;
-        shape.degreeV = 2;
-        shape.pointsU = 8;
-        shape.pointsV = 6;
-        shape.rational = rational;
         vk::test::TestSurface s;
-        vk::test::randomSurface(rng, shape, &s);
+        makeSurface(rational ? 121 : 120, rational, &s);
         for (int16_t dir : {1, 2}) {
             for (int t : {0, 1, 2}) {
                 ScopedStack stack;
@@ -220,21 +204,15 @@ TEST(SurfaceDegreeElevation, BothDirectionsKeepTheShape) {
                 EXPECT_LT(vk::test::surfaceDeviation(&s.surface, &out), 1e-12);
                 // Each column (row) is its curve elevated on its own.
                 const int lines = dir == 1 ? s.countV : s.countU;
-                const int count = dir == 1 ? s.countU : s.countV;
                 for (int line = 0; line < lines; line += 2) {
                     TestCurve c;
-                    for (int i = 0; i < count; ++i) {
-                        c.points.push_back(dir == 1 ? s.rows[i][line] : s.rows[line][i]);
-                    }
-                    c.knots = T;
-                    c.link(dir == 1 ? 3 : 2);
+                    vk::test::lineOf(s, dir, line, &c);
                     CurveRec curve;
                     U_inicur(&curve);
                     ASSERT_EQ(N_toocde(&c.curve, t, &curve, stack.get(), stack.get()), 0);
                     for (int i = 0; i <= curve.polygon->last; ++i) {
-                        const WeightedPointRec& q =
-                            dir == 1 ? out.net->rows[i][line] : out.net->rows[line][i];
-                        EXPECT_TRUE(vk::test::samePoint(q, curve.polygon->points[i]));
+                        EXPECT_TRUE(vk::test::samePoint(vk::test::netPoint(out, dir, line, i),
+                                                        curve.polygon->points[i]));
                     }
                 }
             }

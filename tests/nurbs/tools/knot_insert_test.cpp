@@ -21,32 +21,18 @@
 namespace {
 
 using vk::test::curveDeviation;
-using vk::test::CurveShape;
 using vk::test::errorIs;
 using vk::test::knotsOf;
+using vk::test::makeCurve;
+using vk::test::makeSurface;
 using vk::test::ScopedStack;
+using vk::test::Shape;
 using vk::test::TestCurve;
 
 constexpr double kShapeTolerance = 1e-12;
 
-struct Shape {
-    int degree;
-    bool rational;
-    bool planar;
-};
-
 const Shape kShapes[] = {{1, false, false}, {2, true, false},  {3, false, true}, {3, true, false},
                          {4, true, true},   {5, false, false}, {7, true, false}};
-
-void makeCurve(const Shape& s, unsigned seed, TestCurve* c) {
-    std::mt19937 rng(seed);
-    CurveShape shape;
-    shape.degree = s.degree;
-    shape.points = 3 * s.degree + 4;
-    shape.rational = s.rational;
-    shape.planar = s.planar;
-    vk::test::randomCurve(rng, shape, c);
-}
 
 int multiplicity(const std::vector<double>& U, double u) {
     return static_cast<int>(std::count(U.begin(), U.end(), u));
@@ -127,7 +113,7 @@ TEST(KnotInsertion, SetUpOutputMustHaveRoom) {
     EXPECT_EQ(N_toocki(&c.curve, 0.41, 0, &out, stack.get(), stack.get()), 0);
 }
 
-TEST(KnotInsertion, RefusesRecordsWhoseSizesDisagree) {
+TEST(KnotInsertion, RefusesRecordsWhoseSizesDisagreeAndMissingOutputs) {
     TestCurve c;
     makeCurve({3, false, false}, 6, &c);
     c.knotRecord.last -= 1;
@@ -138,6 +124,16 @@ TEST(KnotInsertion, RefusesRecordsWhoseSizesDisagree) {
     EXPECT_TRUE(errorIs(ERR_INPUT, "N_TOOCKI"));
     EXPECT_EQ(N_toocrf(&c.curve, &c.knotRecord, &out, stack.get(), stack.get()), 1);
     EXPECT_TRUE(errorIs(ERR_INPUT, "N_TOOCRF"));
+    // No output record, or no stack for it.
+    c.knotRecord.last += 1;
+    EXPECT_EQ(N_toocki(&c.curve, 0.41, 1, nullptr, stack.get(), stack.get()), 1);
+    EXPECT_TRUE(errorIs(ERR_INPUT, "N_TOOCKI"));
+    EXPECT_EQ(N_toocki(&c.curve, 0.41, 1, &out, stack.get(), nullptr), 1);
+    EXPECT_TRUE(errorIs(ERR_INPUT, "N_TOOCKI"));
+    EXPECT_EQ(N_toocki(&c.curve, 0.41, 1, &c.curve, nullptr, stack.get()), 1);
+    EXPECT_TRUE(errorIs(ERR_INPUT, "N_TOOCKI"));
+    EXPECT_EQ(U_iscurn(&out), 1);
+    EXPECT_EQ(knotsOf(c.curve), c.knots);
 }
 
 // In place the record ends on new arrays of the input stack, and the old ones are released
@@ -307,6 +303,24 @@ TEST(KnotRefinement, HostileListsStayWithinTheArrays) {
     }
 }
 
+// On a knot vector that is not clamped a list can lie past the last span; the scheme would then
+// read new knots beyond the end of the output's knot vector, which is refused.
+TEST(KnotRefinement, RefusesListsThatWouldLeadPastTheKnots) {
+    TestCurve c;
+    c.knots = {0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7};
+    c.points.resize(5, WeightedPointRec{1, 2, 3, NONRATIONAL_MARK});
+    c.link(2);
+    // 0.55 would write one point past the output's polygon, 0.65 read two knots past its end.
+    for (double x : {0.55, 0.65}) {
+        KnotVectorRec list{0, &x};
+        ScopedStack stack;
+        CurveRec out;
+        U_inicur(&out);
+        EXPECT_EQ(N_toocrf(&c.curve, &list, &out, stack.get(), stack.get()), 1);
+        EXPECT_TRUE(errorIs(ERR_INPUT, "N_TOOCRF")) << x;
+    }
+}
+
 // A function refined as the x coordinates of a non-rational curve.
 TEST(KnotRefinement, FunctionsRefineLikeTheirCurve) {
     TestCurve c;
@@ -351,17 +365,6 @@ TEST(KnotRefinement, FunctionsRefineLikeTheirCurve) {
 
 // ---- Surfaces.
 
-void makeSurface(unsigned seed, bool rational, vk::test::TestSurface* s) {
-    std::mt19937 rng(seed);
-    vk::test::SurfaceShape shape;
-    shape.degreeU = 3;
-    shape.degreeV = 2;
-    shape.pointsU = 8;
-    shape.pointsV = 6;
-    shape.rational = rational;
-    vk::test::randomSurface(rng, shape, s);
-}
-
 TEST(SurfaceKnotInsertion, BothDirectionsKeepTheShape) {
     for (bool rational : {false, true}) {
         vk::test::TestSurface s;
@@ -403,21 +406,15 @@ TEST(SurfaceKnotRefinement, BothDirectionsAgreeWithTheirCurves) {
         EXPECT_LT(vk::test::surfaceDeviation(&s.surface, &out), kShapeTolerance);
         // Every column (row) equals its curve refined on its own.
         const int lines = dir == 1 ? s.countV : s.countU;
-        const int count = dir == 1 ? s.countU : s.countV;
         for (int line = 0; line < lines; ++line) {
             TestCurve c;
-            for (int i = 0; i < count; ++i) {
-                c.points.push_back(dir == 1 ? s.rows[i][line] : s.rows[line][i]);
-            }
-            c.knots = dir == 1 ? s.knotsU : s.knotsV;
-            c.link(dir == 1 ? s.surface.degreeU : s.surface.degreeV);
+            vk::test::lineOf(s, dir, line, &c);
             CurveRec refined;
             U_inicur(&refined);
             ASSERT_EQ(N_toocrf(&c.curve, &list, &refined, stack.get(), stack.get()), 0);
             for (int i = 0; i <= refined.polygon->last; ++i) {
-                const WeightedPointRec& q =
-                    dir == 1 ? out.net->rows[i][line] : out.net->rows[line][i];
-                EXPECT_TRUE(vk::test::samePoint(q, refined.polygon->points[i]));
+                EXPECT_TRUE(vk::test::samePoint(vk::test::netPoint(out, dir, line, i),
+                                                refined.polygon->points[i]));
             }
         }
     }

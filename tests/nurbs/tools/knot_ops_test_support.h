@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "nurbs/core/record_utils.h"
 #include "nurbs/core/surface_eval.h"
 #include "nurbs/core/errors_internal.h"
+#include "tests/support/random_nurbs.h"
 
 namespace vk::test {
 
@@ -127,6 +129,54 @@ public:
 private:
     MemStackRec stack_;
 };
+
+// ---- Seeded test inputs.
+
+struct Shape {
+    int degree;
+    bool rational;
+    bool planar;
+};
+
+// A random curve of the shape with 3p + 4 control points.
+inline void makeCurve(const Shape& s, unsigned seed, TestCurve* c) {
+    std::mt19937 rng(seed);
+    CurveShape shape;
+    shape.degree = s.degree;
+    shape.points = 3 * s.degree + 4;
+    shape.rational = s.rational;
+    shape.planar = s.planar;
+    randomCurve(rng, shape, c);
+}
+
+// A random surface of degrees 3 in u and 2 in v with 8 x 6 control points.
+inline void makeSurface(unsigned seed, bool rational, TestSurface* s) {
+    std::mt19937 rng(seed);
+    SurfaceShape shape;
+    shape.degreeU = 3;
+    shape.degreeV = 2;
+    shape.pointsU = 8;
+    shape.pointsV = 6;
+    shape.rational = rational;
+    randomSurface(rng, shape, s);
+}
+
+// Column `line` (dir 1: the curve along u) or row `line` (dir 2: along v) of a net as a curve of
+// that direction's degree and knots.
+inline void lineOf(const TestSurface& s, int dir, int line, TestCurve* c) {
+    const int count = dir == 1 ? s.countU : s.countV;
+    c->points.clear();
+    for (int i = 0; i < count; ++i) {
+        c->points.push_back(dir == 1 ? s.rows[i][line] : s.rows[line][i]);
+    }
+    c->knots = dir == 1 ? s.knotsU : s.knotsV;
+    c->link(dir == 1 ? s.surface.degreeU : s.surface.degreeV);
+}
+
+// Point i of column (dir 1) or row (dir 2) `line` of a net.
+inline const WeightedPointRec& netPoint(const SurfaceRec& s, int dir, int line, int i) {
+    return dir == 1 ? s.net->rows[i][line] : s.net->rows[line][i];
+}
 
 }  // namespace vk::test
 

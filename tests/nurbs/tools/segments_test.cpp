@@ -21,30 +21,17 @@ namespace {
 using vk::test::curveDeviation;
 using vk::test::errorIs;
 using vk::test::knotsOf;
+using vk::test::makeCurve;
+using vk::test::makeSurface;
 using vk::test::samePoint;
 using vk::test::ScopedStack;
+using vk::test::Shape;
 using vk::test::TestCurve;
 
 constexpr double kShapeTolerance = 1e-12;
 
-struct Shape {
-    int degree;
-    bool rational;
-    bool planar;
-};
-
 const Shape kShapes[] = {{1, false, false}, {2, true, false}, {3, false, true},
                          {3, true, false},  {5, true, true},  {7, false, false}};
-
-void makeCurve(const Shape& s, unsigned seed, TestCurve* c) {
-    std::mt19937 rng(seed);
-    vk::test::CurveShape shape;
-    shape.degree = s.degree;
-    shape.points = 3 * s.degree + 4;
-    shape.rational = s.rational;
-    shape.planar = s.planar;
-    vk::test::randomCurve(rng, shape, c);
-}
 
 int countOf(const std::vector<double>& U, double u) {
     return static_cast<int>(std::count(U.begin(), U.end(), u));
@@ -215,15 +202,8 @@ TEST(CurveSplit, RefusesTheCurveAsAHalf) {
 
 TEST(SurfaceIsocurve, LiesOnTheSurfaceAndTakesBoundariesExactly) {
     for (bool rational : {false, true}) {
-        std::mt19937 rng(rational ? 81 : 80);
-        vk::test::SurfaceShape shape;
-        shape.degreeU = 3;
-        shape.degreeV = 2;
-        shape.pointsU = 8;
-        shape.pointsV = 6;
-        shape.rational = rational;
         vk::test::TestSurface s;
-        vk::test::randomSurface(rng, shape, &s);
+        makeSurface(rational ? 81 : 80, rational, &s);
         for (int16_t type : {1, 2}) {
             const std::vector<double>& cut = type == 1 ? s.knotsV : s.knotsU;
             const int d = type == 1 ? 2 : 3;
