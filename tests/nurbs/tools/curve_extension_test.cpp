@@ -91,6 +91,42 @@ private:
     static void record(const void* block) { released().insert(block); }
 };
 
+// Runs call(curve, stack) in place on a copy of source, refusing the k-th heap request for
+// k = 1, 2, ... until the call succeeds. A refused call leaves the record as it was and releases
+// none of its arrays; the success releases the old arrays; whatever a call left on the stack goes
+// with it. Returns the successful result's check.
+template <class Call, class Check>
+void throughHeapFailures(const CurveRec& source, Call call, Check check) {
+    for (int64_t k = 1;; ++k) {
+        const int64_t live = vk::nurbs::LiveHeapRequests();
+        int16_t status = 1;
+        {
+            ScopedStack stack;
+            CurveRec curve = copyOnStack(source, stack.get());
+            const vk::test::CurveState before = stateOf(curve);
+            BlockReleases releases;
+            vk::nurbs::FailHeapRequest(k);
+            status = call(&curve, stack.get());
+            vk::nurbs::FailHeapRequest(0);
+            if (status == 0) {
+                EXPECT_TRUE(releases.contains(before.points));
+                EXPECT_TRUE(releases.contains(before.knotValues));
+                EXPECT_LT(curveDeviation(&source, &curve), 1e-9);
+                check(curve);
+            } else {
+                EXPECT_EQ(vk::nurbs::LastErrorCode(), ERR_MEMORY);
+                EXPECT_TRUE(sameState(before, curve)) << "request " << k;
+                EXPECT_FALSE(releases.contains(before.points));
+            }
+        }
+        EXPECT_EQ(vk::nurbs::LiveHeapRequests(), live);
+        if (status == 0) {
+            return;
+        }
+        ASSERT_LT(k, 5000);
+    }
+}
+
 // ---- Extension to a point.
 
 struct ToPointCase {
@@ -364,35 +400,231 @@ TEST(CurveToPointInPlace, ReleasesOnSuccessOnlyAndRestoresOnHeapFailure) {
     randomCurve(rng, shape, &source);
     const PointRec Q = targetBeyond(&source.curve, true, 0.5, 0.3);
     for (const int16_t kind : {2, 4}) {
-        for (int64_t k = 1;; ++k) {
-            const int64_t live = vk::nurbs::LiveHeapRequests();
-            int16_t status = 1;
-            {
-                ScopedStack stack;
-                CurveRec curve = copyOnStack(source.curve, stack.get());
-                const vk::test::CurveState before = stateOf(curve);
-                BlockReleases releases;
-                vk::nurbs::FailHeapRequest(k);
-                status = N_curxcp(&curve, &Q, kStart, kind, &curve, stack.get(), stack.get());
-                vk::nurbs::FailHeapRequest(0);
-                if (status == 0) {
-                    EXPECT_TRUE(releases.contains(before.points));
-                    EXPECT_TRUE(releases.contains(before.knotValues));
-                    EXPECT_LT(curveDeviation(&source.curve, &curve), 1e-9);
-                    EXPECT_LT(pointDistance(pointAt(&curve, firstKnot(curve)), Q), 1e-9);
-                } else {
-                    EXPECT_EQ(vk::nurbs::LastErrorCode(), ERR_MEMORY);
-                    EXPECT_TRUE(sameState(before, curve)) << "request " << k;
-                    EXPECT_FALSE(releases.contains(before.points));
-                }
-            }
-            // Whatever the call left on the stack went with it.
-            EXPECT_EQ(vk::nurbs::LiveHeapRequests(), live);
-            if (status == 0) {
-                break;
-            }
-            ASSERT_LT(k, 200);
+        throughHeapFailures(
+            source.curve,
+            [&](CurveRec* curve, MemStackRec* stack) {
+                return N_curxcp(curve, &Q, kStart, kind, curve, stack, stack);
+            },
+            [&](const CurveRec& curve) {
+                EXPECT_LT(pointDistance(pointAt(&curve, firstKnot(curve)), Q), 1e-9);
+            });
+    }
+}
+
+// ---- Extension by a length.
+
+using vk::test::arcLength;
+
+struct ByLengthCase {
+    int degree;
+    int points;
+    bool rational;
+    int16_t end;
+    int16_t kind;
+    int16_t mode;
+    double x;
+    double accuracy;  // relative: the routine's own, its measurements' and (mode 2) that of L
+};
+
+class CurveByLength : public ::testing::TestWithParam<ByLengthCase> {};
+
+// The new part has the length asked, the old curve is unchanged on the old domain, and the joint
+// has no kink (for non-rational curves the first derivative is continuous; kind 4 keeps the
+// numbers of points and knots, so its end piece simply runs on).
+TEST_P(CurveByLength, HasTheLengthAskedAndKeepsTheCurve) {
+    const ByLengthCase& k = GetParam();
+    std::mt19937 rng(99 + k.degree * 13 + k.points + k.end * 7 + k.kind * 3 + k.mode);
+    for (int trial = 0; trial < 10; ++trial) {
+        SCOPED_TRACE(trial);
+        CurveShape shape;
+        shape.degree = k.degree;
+        shape.points = k.points;
+        shape.rational = k.rational;
+        TestCurve curve;
+        randomCurve(rng, shape, &curve);
+        vk::test::gentleWeights(rng, &curve);
+        const bool atStart = k.end == kStart;
+        const double u0 = firstKnot(curve.curve);
+        const double u1 = lastKnot(curve.curve);
+        const double wanted = k.mode == 2 ? k.x * arcLength(&curve.curve, u0, u1) : k.x;
+        ScopedStack stack;
+        CurveRec out;
+        U_inicur(&out);
+        ASSERT_EQ(
+            N_curxcd(&curve.curve, k.x, k.mode, k.end, k.kind, &out, stack.get(), stack.get()), 0)
+            << vk::nurbs::LastErrorCode() << " " << vk::nurbs::LastErrorName();
+        const double got =
+            atStart ? arcLength(&out, firstKnot(out), u0) : arcLength(&out, u1, lastKnot(out));
+        EXPECT_NEAR(got, wanted, k.accuracy * wanted);
+        EXPECT_LT(curveDeviation(&curve.curve, &out), 1e-9);
+        const double joint = atStart ? u0 : u1;
+        EXPECT_LT(jointKink(&out, joint), 1e-7);
+        if (!k.rational) {
+            EXPECT_LT(jointJump(&out, joint, 1), 1e-7);
         }
+        if (k.kind == 4) {
+            EXPECT_EQ(out.polygon->last, curve.curve.polygon->last);
+            EXPECT_EQ(out.knots->last, curve.curve.knots->last);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CurveByLength,
+                         ::testing::Values(ByLengthCase{3, 7, false, kEnd, 2, 1, 0.7, 1e-9},
+                                           ByLengthCase{2, 5, true, kStart, 2, 2, 0.25, 0.011},
+                                           ByLengthCase{1, 4, false, kEnd, 2, 1, 0.3, 1e-9},
+                                           ByLengthCase{3, 8, false, kEnd, 3, 1, 0.4, 0.056},
+                                           ByLengthCase{4, 9, true, kStart, 3, 2, 0.5, 0.066},
+                                           // Above 0.9313 of the curve's length: two stages.
+                                           ByLengthCase{3, 6, false, kStart, 3, 2, 1.0, 0.12},
+                                           ByLengthCase{2, 4, false, kEnd, 4, 1, 0.6, 0.036},
+                                           ByLengthCase{3, 8, false, kStart, 4, 2, 0.3, 0.046},
+                                           ByLengthCase{5, 9, true, kEnd, 4, 1, 0.2, 0.036}));
+
+// The straight cubic whose end part is slow: the walk inwards reaches the curve's start, which
+// then bounds an ordinary bracket; the mirrored part stays inside the curve's points.
+TEST(CurveByLengthReflective, WalkThatReachesTheOtherEnd) {
+    TestCurve curve;
+    literalCurve(&curve, 3, {plain(0, 0, 0), plain(9, 0, 0), plain(9.5, 0, 0), plain(10, 0, 0)},
+                 {0, 0, 0, 0, 1, 1, 1, 1});
+    ScopedStack stack;
+    CurveRec out;
+    U_inicur(&out);
+    ASSERT_EQ(N_curxcd(&curve.curve, 6.0, 1, kEnd, 3, &out, stack.get(), stack.get()), 0);
+    EXPECT_NEAR(arcLength(&out, 1.0, lastKnot(out)), 6.0, 0.056 * 6.0);
+    EXPECT_LT(curveDeviation(&curve.curve, &out), 1e-12);
+    // Clamped ends of p + 1 knots, interior knots at most p.
+    const std::vector<double> knots = knotsOf(out);
+    for (size_t i = 0; i + 1 < knots.size(); ++i) {
+        EXPECT_LE(knots[i], knots[i + 1]);
+    }
+    for (double u : knots) {
+        const long copies = std::count(knots.begin(), knots.end(), u);
+        EXPECT_LE(copies, u == knots.front() || u == knots.back() ? 4 : 3);
+    }
+    EXPECT_EQ(std::count(knots.begin(), knots.end(), knots.back()), 4);
+}
+
+TEST(CurveByLengthStraight, LegFallbackAndWeight) {
+    // The last two points coincide: the leg from the second neighbour gives the direction.
+    TestCurve curve;
+    literalCurve(&curve, 2, {plain(0, 0, 0), plain(1, 1, 0), plain(1, 1, 0)}, {0, 0, 0, 1, 1, 1});
+    ScopedStack stack;
+    CurveRec out;
+    U_inicur(&out);
+    ASSERT_EQ(N_curxcd(&curve.curve, 2.0, 1, kEnd, 2, &out, stack.get(), stack.get()), 0);
+    const PointRec end = pointAt(&out, lastKnot(out));
+    EXPECT_NEAR(end.x, 1.0 + std::sqrt(2.0), 1e-12);
+    EXPECT_NEAR(end.y, 1.0 + std::sqrt(2.0), 1e-12);
+    // Rational: the new end point takes the neighbour's weight.
+    TestCurve rational;
+    literalCurve(&rational, 2, {weighted(0, 0, 0, 1), weighted(1, 1, 0, 2), weighted(2, 0, 0, 3)},
+                 {0, 0, 0, 1, 1, 1});
+    U_inicur(&out);
+    ASSERT_EQ(N_curxcd(&rational.curve, 0.5, 1, kStart, 2, &out, stack.get(), stack.get()), 0);
+    EXPECT_DOUBLE_EQ(out.polygon->points[0].w, 2.0);
+    EXPECT_NEAR(arcLength(&out, firstKnot(out), 0.0), 0.5, 1e-9);
+}
+
+// Two stages for x = L, and a nesting limit: beyond about 24.29 L the call fails without an
+// error code.
+TEST(CurveByLengthReflective, StagesAndNestingLimit) {
+    std::mt19937 rng(8);
+    CurveShape shape;
+    shape.degree = 3;
+    shape.points = 6;
+    TestCurve curve;
+    randomCurve(rng, shape, &curve);
+    const double L = arcLength(&curve.curve, 0.0, 1.0);
+    ScopedStack stack;
+    CurveRec out;
+    U_inicur(&out);
+    ASSERT_EQ(N_curxcd(&curve.curve, 1.0, 2, kEnd, 3, &out, stack.get(), stack.get()), 0);
+    EXPECT_NEAR(arcLength(&out, 1.0, lastKnot(out)), L, 0.11 * L);
+    EXPECT_LT(curveDeviation(&curve.curve, &out), 1e-9);
+    CurveRec far;
+    U_inicur(&far);
+    E_clrerr();
+    EXPECT_EQ(N_curxcd(&curve.curve, 24.5, 2, kEnd, 3, &far, stack.get(), stack.get()), 1);
+    EXPECT_EQ(vk::nurbs::LastErrorCode(), 0);
+}
+
+TEST(CurveByLengthErrors, RefusedCallsLeaveTheCurve) {
+    struct Case {
+        const char* what;
+        int degree;
+        std::vector<WeightedPointRec> points;
+        std::vector<double> knots;
+        double x;
+        int16_t mode;
+        int16_t end;
+        int16_t kind;
+        int code;
+    };
+    const std::vector<WeightedPointRec> arc = {plain(0, 0, 0), plain(1, 1, 0), plain(2, 0, 0)};
+    const std::vector<double> bezier2 = {0, 0, 0, 1, 1, 1};
+    const std::vector<WeightedPointRec> point3(3, plain(1, 2, 3));
+    const std::vector<Case> cases = {
+        {"another kind", 2, arc, bezier2, 0.5, 1, kEnd, 5, ERR_OPTION},
+        {"zero-length curve, relative", 2, point3, bezier2, 0.5, 2, kEnd, 2, ERR_INPUT},
+        {"three coincident end points", 2, point3, bezier2, 0.5, 1, kEnd, 2, ERR_DEGENERATE},
+        // A single leg of no length has no second neighbour to fall back on.
+        {"two coincident points",
+         1,
+         {plain(1, 0, 0), plain(1, 0, 0)},
+         {0, 0, 1, 1},
+         0.5,
+         1,
+         kStart,
+         2,
+         ERR_DEGENERATE},
+        {"reflective, no length", 2, arc, bezier2, 0.0, 1, kEnd, 3, ERR_DIVISION},
+        {"natural, a length no step gives",
+         3,
+         {plain(0, 0, 0), plain(1, 1, 0), plain(2, 1, 0), plain(3, 0, 0)},
+         {0, 0, 0, 0, 1, 1, 1, 1},
+         -1.0,
+         1,
+         kEnd,
+         4,
+         ERR_NO_CONVERGENCE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedStack stack;
+        TestCurve source;
+        literalCurve(&source, c.degree, c.points, c.knots);
+        CurveRec curve = copyOnStack(source.curve, stack.get());
+        const vk::test::CurveState before = stateOf(curve);
+        E_clrerr();
+        EXPECT_EQ(N_curxcd(&curve, c.x, c.mode, c.end, c.kind, &curve, stack.get(), stack.get()),
+                  1);
+        EXPECT_TRUE(errorIs(c.code, "N_CURXCD"));
+        EXPECT_TRUE(sameState(before, curve));
+    }
+}
+
+// In place, also through the two stages: success releases the old arrays, a refused heap
+// request leaves the record as it was.
+TEST(CurveByLengthInPlace, RestoresOnHeapFailure) {
+    std::mt19937 rng(15);
+    CurveShape shape;
+    shape.degree = 3;
+    shape.points = 6;
+    shape.maxMultiplicity = 1;
+    TestCurve source;
+    randomCurve(rng, shape, &source);
+    struct Case {
+        int16_t kind;
+        double x;
+    };
+    for (const Case& c : {Case{2, 0.5}, Case{3, 0.4}, Case{3, 1.2}, Case{4, 0.3}}) {
+        throughHeapFailures(
+            source.curve,
+            [&](CurveRec* curve, MemStackRec* stack) {
+                return N_curxcd(curve, c.x, 2, kEnd, c.kind, curve, stack, stack);
+            },
+            [](const CurveRec&) {});
     }
 }
 

@@ -77,6 +77,33 @@ inline double jointKink(const CurveRec* c, double u) {
     return std::acos(std::min(1.0, std::max(-1.0, dot / (norm(left[1]) * norm(right[1])))));
 }
 
+// Arc length of c over [a, b] by Gauss-Legendre quadrature on every knot span, finely enough
+// for the tests' relative tolerances (independent of the library's length routine).
+inline double arcLength(const CurveRec* c, double a, double b, int pieces = 64) {
+    static const double x[5] = {-0.9061798459386640, -0.5384693101056831, 0.0, 0.5384693101056831,
+                                0.9061798459386640};
+    static const double w[5] = {0.2369268850561891, 0.4786286704993665, 0.5688888888888889,
+                                0.4786286704993665, 0.2369268850561891};
+    const double* U = c->knots->knots;
+    double sum = 0.0;
+    for (int32_t i = 0; i < c->knots->last; ++i) {
+        const double lo = std::max(a, U[i]);
+        const double hi = std::min(b, U[i + 1]);
+        if (!(hi > lo)) {
+            continue;
+        }
+        for (int k = 0; k < pieces; ++k) {
+            const double l = lo + (hi - lo) * k / pieces;
+            const double h = lo + (hi - lo) * (k + 1) / pieces;
+            for (int j = 0; j < 5; ++j) {
+                const double u = 0.5 * (l + h) + 0.5 * (h - l) * x[j];
+                sum += w[j] * 0.5 * (h - l) * norm(derivativesAt(c, u, SPAN_RIGHT, 1)[1]);
+            }
+        }
+    }
+    return sum;
+}
+
 // What a record points at and holds, to show that a failed call left it alone.
 struct CurveState {
     PolygonRec* polygon;
