@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "nurbs/construct/patch_internal.h"
 #include "nurbs/core/curve_eval.h"
 #include "nurbs/core/errors.h"
 #include "nurbs/core/memory.h"
@@ -15,19 +16,21 @@
 #include "nurbs/core/tolerances.h"
 #include "nurbs/core/weighted_point.h"
 #include "nurbs/tools/compatibility.h"
-#include "nurbs/tools/point_values_internal.h"
 #include "nurbs/tools/record_output_internal.h"
 
 namespace {
 
 using vk::nurbs::CurveShapeHolds;
-using vk::nurbs::Difference;
+using vk::nurbs::CurveTangent;
+using vk::nurbs::CurveValue;
 using vk::nurbs::Fail;
+using vk::nurbs::FirstKnot;
 using vk::nurbs::kFailure;
 using vk::nurbs::kPointTolerance;
 using vk::nurbs::kSuccess;
-using vk::nurbs::Length;
+using vk::nurbs::LastKnot;
 using vk::nurbs::LocalStack;
+using vk::nurbs::Within;
 
 constexpr const char* kName = "N_ASCBBC";
 // The two twist estimates of a corner are compared a hundred times more loosely than positions.
@@ -41,15 +44,15 @@ struct Group {
     CurveRec* startCross() const { return curves[1]; }
     CurveRec* end() const { return curves[2]; }
     CurveRec* endCross() const { return curves[3]; }
-    double first() const { return curves[0]->knots->knots[0]; }
-    double last() const { return curves[0]->knots->knots[curves[0]->knots->last]; }
+    double first() const { return FirstKnot(curves[0]); }
+    double last() const { return LastKnot(curves[0]); }
 };
 
 bool endsAgree(const Group& group) {
     const double a = group.first();
     const double b = group.last();
     for (const CurveRec* curve : group.curves) {
-        if (!(curve->knots->knots[0] == a && curve->knots->knots[curve->knots->last] == b)) {
+        if (!(FirstKnot(curve) == a && LastKnot(curve) == b)) {
             return false;
         }
     }
@@ -75,24 +78,6 @@ int16_t makeCompatible(Group* group, MemStackRec* stack) {
     }
     // The rows of the blended surfaces are read point by point from all four curves.
     return U_arecco(group->curves.data(), 3) != 0 ? kSuccess : Fail(ERR_INPUT, kName);
-}
-
-int16_t valueAt(const CurveRec* curve, double t, PointRec* value) {
-    return N_curevn(curve, t, SPAN_RIGHT, value);
-}
-
-int16_t derivativeAt(const CurveRec* curve, double t, PointRec* derivative) {
-    std::array<PointRec, 2> ders{};
-    if (N_curder(curve, t, SPAN_RIGHT, 1, ders.data()) != kSuccess) {
-        return kFailure;
-    }
-    *derivative = ders[1];
-    return kSuccess;
-}
-
-// Written so that a NaN distance fails.
-bool within(const PointRec& a, const PointRec& b, double tolerance) {
-    return Length(Difference(a, b)) <= tolerance;
 }
 
 // The parameter box [u0, u1] x [v0, v1] of the two groups.
@@ -127,11 +112,11 @@ int16_t checkCorners(const Group& v, const Group& u) {
     for (const CornerPair& corner : corners) {
         PointRec cross;
         PointRec tangent;
-        if (valueAt(corner.first, corner.firstAt, &cross) != kSuccess ||
-            derivativeAt(corner.second, corner.secondAt, &tangent) != kSuccess) {
+        if (CurveValue(corner.first, corner.firstAt, &cross) != kSuccess ||
+            CurveTangent(corner.second, corner.secondAt, &tangent) != kSuccess) {
             return kFailure;
         }
-        if (!within(cross, tangent, kPointTolerance)) {
+        if (!Within(cross, tangent, kPointTolerance)) {
             return Fail(ERR_INPUT, kName);
         }
     }
@@ -152,11 +137,11 @@ int16_t cornerTwists(const Group& v, const Group& u, bool check, std::array<Poin
         const CornerPair& corner = corners[k];
         PointRec first;
         PointRec second;
-        if (derivativeAt(corner.first, corner.firstAt, &first) != kSuccess ||
-            derivativeAt(corner.second, corner.secondAt, &second) != kSuccess) {
+        if (CurveTangent(corner.first, corner.firstAt, &first) != kSuccess ||
+            CurveTangent(corner.second, corner.secondAt, &second) != kSuccess) {
             return kFailure;
         }
-        if (check && !within(first, second, kTwistTolerance)) {
+        if (check && !Within(first, second, kTwistTolerance)) {
             return Fail(ERR_INPUT, kName);
         }
         A_compoi(0.5, first, 0.5, second, &(*twists)[k]);
