@@ -192,3 +192,34 @@ inline void CheckFinitePoint(const PointRec& p) {
 }
 
 }  // namespace vkfuzz
+
+namespace vkfuzz {
+
+// A scalar curve function decoded like FuzzCurve: degree and sizes in and out of range, valid
+// and broken knot vectors, coefficients that are sometimes not finite.
+struct FuzzFunction {
+    std::vector<double> values;
+    std::vector<double> knots;
+    ValueListRec valueList{};
+    KnotVectorRec knotVector{};
+    CurveFuncRec function{};
+
+    explicit FuzzFunction(Input& in) {
+        const int p = in.Int(-1, 30);
+        const int n = in.Int(-1, 20);
+        int m = n + p + 1;
+        if (in.Byte() % 16 == 0) m += in.Int(-3, 3);
+        values.resize(static_cast<size_t>(n < 0 ? 1 : n + 1));
+        knots.resize(static_cast<size_t>(m < 0 ? 1 : m + 1));
+        bool knotsValid = false;
+        FillKnots(in, p, knots, &knotsValid);
+        for (double& v : values) {
+            v = in.Byte() % 32 == 0 ? in.Real(-1.0, 1.0) : in.Finite(-5.0, 5.0);
+        }
+        valueList = {n, values.data()};
+        knotVector = {m, knots.data()};
+        function = {&valueList, static_cast<int16_t>(p), &knotVector};
+    }
+};
+
+}  // namespace vkfuzz

@@ -21,6 +21,7 @@
 
 namespace {
 
+using vk::nurbs::ClampedKnots;
 using vk::nurbs::Difference;
 using vk::nurbs::Dot;
 using vk::nurbs::Fail;
@@ -220,6 +221,9 @@ extern "C" int16_t N_ascacb(CurveRec* C, PointRec T0, PointRec T1, double x, Cur
                             MemStackRec* stack) {
     if (!Readable(C) || out == nullptr || stack == nullptr || U_iscurr(C) != 0 || C->degree < 1) {
         return Fail(ERR_INPUT, kAdjustName);
+    }
+    if (!ClampedKnots(C->knots, C->degree)) {
+        return Fail(ERR_KNOTS, kAdjustName);
     }
     LocalStack scratch;
     MemStackRec* local = scratch.get();

@@ -34,7 +34,9 @@ VK_API int16_t N_asccbd(CurveRec* C, PointRec A0, PointRec A1, PointRec D0, Poin
  * "N_ASCACB". Errors under "N_ASCACB": ERR_INPUT for a rational curve, a degree of 0 or a record
  * that cannot be read (nothing changed), and for fewer than four control points once refined (the
  * two moved points would be one point, or end points: out then holds the curve, refined where
- * knots were needed, with none of its points moved); ERR_KNOTS when a needed knot
+ * knots were needed, with none of its points moved); ERR_KNOTS for a knot vector that is not
+ * clamped with exactly p + 1 end knots, non-decreasing, with no interior run longer than the degree
+ * (nothing changed), and when a needed knot
  * falls beyond the first or last span; ERR_DIVISION when the guard refuses a step's quotient;
  * ERR_DEGENERATE under "G_VECANG" when a point compared is the origin; the failures of N_curder,
  * knot insertion and refinement under their names. */

@@ -32,24 +32,6 @@ bool BandSystem::Allocate(int32_t last, int32_t width, MemStackRec* stack) {
     return true;
 }
 
-bool BandSystem::PlaceRow(int32_t row, int32_t first, const double* values, int32_t count,
-                          const char* name) {
-    const int32_t width = 2 * half_ + 1;
-    double* band = matrix_.rows[row];
-    for (int32_t k = 0; k < count; ++k) {
-        const int32_t column = first + k - row + half_;
-        if (column >= 0 && column < width) {
-            band[column] = values[k];
-        } else if (values[k] != 0.0) {
-            // A zero needs no place in the matrix: only the entries that carry a value must lie
-            // on the band (a degree-1 row at its knot has one off the band of width 1).
-            E_seterr(ERR_INPUT, name);
-            return false;
-        }
-    }
-    return true;
-}
-
 void BandSystem::PlaceUnitRow(int32_t row) {
     matrix_.rows[row][half_] = 1.0;
 }

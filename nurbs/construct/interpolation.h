@@ -15,9 +15,11 @@
  * failed call may have set the output's sizes and knots, its control points are then undefined.
  * Common failures: ERR_INPUT under the routine's name for sizes and degrees the routine does not
  * take and for a data row that falls off the band of the system (parameters that do not match
- * the knots); ERR_DIVISION from the factorisation (a pivot below 1e-9: two rows for one
- * parameter, or data whose parameters cannot be told apart); ERR_PARAM when a parameter leaves
- * the knot range; ERR_MEMORY from the allocators. */
+ * the knots); ERR_DIVISION under "M_LUDCMP" from the factorisation (a pivot below 1e-9, for
+ * example two rows for one parameter); ERR_PARAM when a parameter leaves the knot range;
+ * ERR_MEMORY from the allocators. The routines that compute parameters from chord lengths refuse
+ * data whose parameters cannot be told apart (all points but the last coincide) with ERR_DIVISION
+ * under their own name, the same way for every size and degree. */
 #ifndef VK_NURBS_CONSTRUCT_INTERPOLATION_H
 #define VK_NURBS_CONSTRUCT_INTERPOLATION_H
 
@@ -47,7 +49,8 @@ VK_API int16_t N_fitgcd(const PointRec* Q, int32_t n, int16_t p, PointRec D0, Po
                         int16_t method, CurveRec* out, MemStackRec* stack);
 
 /* As N_fitgcd with the end tangent directions T0 and T1 (any length but zero), given the length
- * of the data polyline. ERR_DEGENERATE under "G_VECNIP" for a zero direction. */
+ * of the data polyline. ERR_DEGENERATE under "G_VECNIP" for a zero direction; the other failures
+ * are those of N_fitgcd, under its name. */
 VK_API int16_t N_fitgct(const PointRec* Q, int32_t n, int16_t p, PointRec T0, PointRec T1,
                         int16_t method, CurveRec* out, MemStackRec* stack);
 

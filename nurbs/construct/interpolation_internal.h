@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "nurbs/core/basis.h"
+#include "nurbs/core/errors.h"
 #include "nurbs/core/records.h"
 #include "nurbs/core/span_basis_internal.h"
 #include "nurbs/core/tolerances.h"
@@ -23,8 +24,24 @@ public:
     bool Allocate(int32_t last, int32_t width, MemStackRec* stack);
     // values[0..count-1] at the columns first .. first + count - 1 of row; false with ERR_INPUT
     // under name when any of them falls off the band.
+    // Inline: it places every data row.
     bool PlaceRow(int32_t row, int32_t first, const double* values, int32_t count,
-                  const char* name);
+                  const char* name) {
+        const int32_t width = 2 * half_ + 1;
+        double* band = matrix_.rows[row];
+        for (int32_t k = 0; k < count; ++k) {
+            const int32_t column = first + k - row + half_;
+            if (column >= 0 && column < width) {
+                band[column] = values[k];
+            } else if (values[k] != 0.0) {
+                // A zero needs no place in the matrix: only the entries that carry a value must
+                // lie on the band (a degree-1 row at its knot has one off the band of width 1).
+                E_seterr(ERR_INPUT, name);
+                return false;
+            }
+        }
+        return true;
+    }
     // The row of an end point: 1 on the diagonal.
     void PlaceUnitRow(int32_t row);
     // The row of a first difference P[column + 1] - P[column]; the caller keeps both columns

@@ -35,16 +35,23 @@ inline bool Readable(const CurveRec* c) {
            ReadableShape(c, c->polygon);
 }
 
-// Non-decreasing (no NaN), p + 1 equal knots at each end and a range of non-zero length.
+// Non-decreasing (no NaN), exactly p + 1 equal knots at each end and no interior run of more than
+// p equal knots: the knot vectors the knot operations of the tools take
+// without checking.
 inline bool ClampedKnots(const KnotVectorRec* knots, int p) {
     const double* U = knots->knots;
     const int32_t m = knots->last;
+    int run = 1;
     for (int32_t i = 0; i < m; ++i) {
         if (!(U[i] <= U[i + 1])) {
             return false;
         }
+        run = U[i] == U[i + 1] ? run + 1 : 1;
+        if (run > p && i + 1 > p && i + 1 < m - p) {
+            return false;
+        }
     }
-    return U[0] == U[p] && U[m - p] == U[m] && U[p] < U[m - p];
+    return U[0] == U[p] && U[m - p] == U[m] && U[p] < U[p + 1] && U[m - p - 1] < U[m - p];
 }
 
 // Element operations of curve functions.

@@ -41,7 +41,8 @@ VK_API void N_symkvm(KnotVectorRec* Uf, KnotVectorRec* Ug, int16_t p, int16_t q,
  * constant, on its knots. Errors under "N_SYMPFF": ERR_DEGREE for p + q above 28, tested first;
  * ERR_INPUT for a record that cannot be read or whose sizes disagree, and for operands whose ranges
  * still differ after the rescaling (one of zero length); ERR_KNOTS for a knot vector that is not
- * clamped and non-decreasing, for break points that do not pair up after the reconciliation, and
+ * clamped with exactly p + 1 end knots and non-decreasing, for break points that do not pair up
+ * after the reconciliation, and
  * for an interior run of more knots than the operand's degree; ERR_STORAGE and ERR_MEMORY from
  * the output check and the allocators; the failures of knot refinement under its own name. */
 VK_API int16_t N_sympff(CurveFuncRec* f, CurveFuncRec* g, CurveFuncRec* out, MemStackRec* stack);

@@ -3,6 +3,7 @@
 // products of their numerators and weight functions.
 #include "nurbs/construct/symbolic_sums.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
@@ -24,6 +25,7 @@
 
 namespace {
 
+using vk::nurbs::ClampedKnots;
 using vk::nurbs::CurveOps;
 using vk::nurbs::Fail;
 using vk::nurbs::FunctionOps;
@@ -81,12 +83,9 @@ int16_t nonRationalSum(const CurveRec* c1, const CurveRec* c2, int16_t mode, Cur
         }
     }
     const int16_t p = a.degree;
-    int32_t spansA = 0;
-    int32_t spansB = 0;
-    N_kntnsp(a.knots, p, &spansA);
-    N_kntnsp(b.knots, p, &spansB);
-    KnotVectorRec* listA = S_getknt(p * spansB, local);
-    KnotVectorRec* listB = S_getknt(p * spansA, local);
+    // Each list receives at most the other vector's interior knots, whatever their order.
+    KnotVectorRec* listA = S_getknt(std::max(b.knots->last - 2 * p - 1, 0), local);
+    KnotVectorRec* listB = S_getknt(std::max(a.knots->last - 2 * p - 1, 0), local);
     if (listA == nullptr || listB == nullptr) {
         return kFailure;
     }
@@ -232,6 +231,9 @@ extern "C" int16_t N_symscc(CurveRec* c1, CurveRec* c2, int16_t mode, CurveRec* 
     }
     LocalStack local;
     if (U_iscurr(c1) == 0 && U_iscurr(c2) == 0) {
+        if (!ClampedKnots(c1->knots, c1->degree) || !ClampedKnots(c2->knots, c2->degree)) {
+            return Fail(ERR_KNOTS, kSumName);
+        }
         return nonRationalSum(c1, c2, mode, out, stack, local.get());
     }
     return rationalSum(c1, c2, mode, out, stack, local.get());

@@ -24,12 +24,15 @@ VK_EXTERN_C_BEGIN
  * their knots (the lower degree raised first). Otherwise the result is the rational curve with
  * numerator w2 A1 +- w1 A2 and weights w1 w2 (Ai the homogeneous points, wi the weights, 1 for a
  * non-rational curve), of degree p1 + p2. Curves on different ranges are first mapped, on
- * copies, onto the larger range. Errors under "N_SYMSCC": ERR_OPTION for another mode (found
- * after the products of rational operands, or with two non-rational curves after the output was
- * sized); ERR_INPUT for a record that cannot be read or whose sizes disagree, for ranges that
- * cannot be matched (one of zero length) and for operands that still differ in their sizes after
- * they were brought onto common knots; the failures of degree elevation, refinement and the
- * products under their own names (ERR_DEGREE for p1 + p2 above 28 with a rational operand). */
+ * copies, onto the larger range. Errors under "N_SYMSCC": ERR_KNOTS for two non-rational curves
+ * whose knot vectors are not clamped with exactly p + 1 end knots, non-decreasing, with no
+ * interior run longer than the degree (rational operands are checked by the products); ERR_OPTION
+ * for another mode (found after the products of rational operands, or with two non-rational curves
+ * after the output was sized); ERR_INPUT for a record that cannot be read or whose sizes disagree,
+ * for ranges that cannot be matched (one of zero length) and for operands that still differ in
+ * their sizes after they were brought onto common knots; the failures of degree elevation,
+ * refinement and the products under their own names (ERR_DEGREE for p1 + p2 above 28 with a
+ * rational operand). */
 VK_API int16_t N_symscc(CurveRec* c1, CurveRec* c2, int16_t mode, CurveRec* out,
                         MemStackRec* stack);
 
@@ -48,9 +51,9 @@ VK_API int16_t N_symfdr(CurveFuncRec* function, int32_t k, CurveFuncRec* out, Me
  * rational curve A / w of degree p gives (A' w - A w') / w^2 as a rational curve of degree 2p with
  * the weights w^2. The failures of the routines it calls come under their names: ERR_DEGREE
  * "N_SYMPFF" for a rational degree above 14, ERR_KNOTS "N_KNTIML" for a rational curve with an
- * interior knot of multiplicity p, ERR_INPUT "N_SYMPFC" for a rational curve of degree 1 with more
- * than one span (its derivative pieces are constants). ERR_INPUT under "N_SYMCRD" for a record
- * that cannot be read. */
+ * interior knot of multiplicity p (the derivative jumps there; every interior knot of a rational
+ * curve of degree 1 is such a knot). ERR_INPUT under "N_SYMCRD" for a record that cannot be
+ * read. */
 VK_API int16_t N_symcrd(CurveRec* curve, CurveRec* out, MemStackRec* stack);
 
 VK_EXTERN_C_END

@@ -1,6 +1,7 @@
 // Scalar B-spline functions for tests of the symbolic routines: records over owned storage,
 // seeded random functions, evaluation through the basis routine, and evaluation of function and
-// curve records straight from their records, and a fixture with a stack record.
+// curve records straight from their records, a fixture with a stack record, and a run of calls
+// with heap requests refused.
 #ifndef VK_TESTS_SUPPORT_SYMBOLIC_SUPPORT_H
 #define VK_TESTS_SUPPORT_SYMBOLIC_SUPPORT_H
 
@@ -14,7 +15,9 @@
 #include "nurbs/core/basis.h"
 #include "nurbs/core/curve_eval.h"
 #include "nurbs/core/errors.h"
+#include "nurbs/core/errors_internal.h"
 #include "nurbs/core/memory.h"
+#include "nurbs/core/memory_internal.h"
 #include "nurbs/core/records.h"
 #include "tests/support/random_nurbs.h"
 
@@ -108,6 +111,30 @@ inline int multiplicityOf(const KnotVectorRec& knots, double x) {
         count += knots.knots[i] == x ? 1 : 0;
     }
     return count;
+}
+
+// Runs call(stack) with the k-th heap request refused, k = 1, 2, ... until a call succeeds: every
+// refused call fails with ERR_MEMORY and, once its stack record is closed, holds no memory.
+template <typename Call>
+void expectCleanHeapFailures(Call call) {
+    const int64_t before = vk::nurbs::LiveHeapRequests();
+    bool succeeded = false;
+    for (int64_t k = 1; !succeeded && k < 2000; ++k) {
+        MemStackRec local;
+        N_inurbs(&local);
+        vk::nurbs::FailHeapRequest(k);
+        const int16_t status = call(&local);
+        vk::nurbs::FailHeapRequest(0);
+        if (status == 0) {
+            succeeded = true;
+        } else {
+            EXPECT_EQ(vk::nurbs::LastErrorCode(), ERR_MEMORY)
+                << "request " << k << " " << vk::nurbs::LastErrorName();
+        }
+        N_enurbs(&local);
+        EXPECT_EQ(vk::nurbs::LiveHeapRequests(), before) << "request " << k;
+    }
+    EXPECT_TRUE(succeeded);
 }
 
 }  // namespace vk::test

@@ -202,4 +202,15 @@ TEST_F(CrossBoundary, RefusalsCarryTheirCodeAndName) {
     }
 }
 
+TEST_F(CrossBoundary, EveryRefusedHeapRequestFailsCleanly) {
+    std::mt19937 rng(59);
+    TestSurface S;
+    vk::test::randomSurface(rng, {2, 3, 4, 5, true}, &S);
+    vk::test::expectCleanHeapFailures([&](MemStackRec* local) {
+        CurveRec out;
+        U_inicur(&out);
+        return N_symcbr(&S.surface, BOUNDARY_V_END, &out, local);
+    });
+}
+
 }  // namespace

@@ -188,7 +188,7 @@ TEST_F(CrossDerivative, EndDerivativesAreImposedWithKnotsWhereTheMoveTurnsTooFar
             U_inicur(&out);
             CurveRec* target = inPlace ? &C.curve : &out;
             ASSERT_EQ(N_ascacb(&C.curve, c.T0, c.T1, c.x, target, &local), 0) << LastErrorName();
-            EXPECT_GE(target->polygon->last + 1, c.points);
+            EXPECT_EQ(target->polygon->last + 1, c.points);
             expectAdjusted(bezier, *target, c.T0, c.T1);
             if (!inPlace) {
                 EXPECT_EQ(C.curve.polygon->last, 3);
@@ -278,6 +278,29 @@ TEST_F(CrossDerivative, EndDerivativeRefusals) {
         EXPECT_STREQ(LastErrorName(), c.name);
         EXPECT_EQ(c.curve->polygon->points[1].x, before[1].x);
     }
+}
+
+TEST_F(CrossDerivative, EveryRefusedHeapRequestFailsCleanly) {
+    std::mt19937 rng(67);
+    TestCurve C;
+    vk::test::randomCurve(rng, {3, 6, true, false, 1}, &C);
+    vk::test::expectCleanHeapFailures([&](MemStackRec* local) {
+        CurveRec out;
+        U_inicur(&out);
+        return N_asccbd(&C.curve, {0, 0, 1}, {0, 1, 0}, {1, 2, 3}, {3, 2, 1}, &out, local);
+    });
+    TestCurve bezier;
+    bezier.points = {{10, 0, 0, NONRATIONAL_MARK},
+                     {10, 1, 0, NONRATIONAL_MARK},
+                     {10, 2, 0, NONRATIONAL_MARK},
+                     {10, 3, 0, NONRATIONAL_MARK}};
+    bezier.knots = {0, 0, 0, 0, 1, 1, 1, 1};
+    bezier.link(3);
+    vk::test::expectCleanHeapFailures([&](MemStackRec* local) {
+        CurveRec out;
+        U_inicur(&out);
+        return N_ascacb(&bezier.curve, {0, 3, 3.15}, {0, 3, -3.15}, 5.0, &out, local);
+    });
 }
 
 }  // namespace

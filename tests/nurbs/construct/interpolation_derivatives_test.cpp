@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -113,6 +112,27 @@ TEST(DerivativeInterpolation, WithoutDerivativesItIsPlainInterpolation) {
             }
         }
     }
+}
+
+// Degree 29 lies beyond the derivative routines (degree 28), which the seam estimate needs: with
+// k = 0 there is nothing to estimate, and the curve is made all the same.
+TEST(DerivativeInterpolation, NoSeamEstimateWithoutDerivatives) {
+    std::vector<PointRec> Q;
+    for (int i = 0; i <= 29; ++i) {
+        Q.push_back(PointRec{std::cos(0.2 * i), std::sin(0.2 * i), 0.1 * i});
+    }
+    OutputCurve out;
+    ASSERT_EQ(N_fitgcc(Q.data(), 29, 29, nullptr, 0, FIT_CHORD_LENGTH, &out.curve, &out.stack), 0);
+    const std::vector<double> t = Parameters(Q, FIT_CHORD_LENGTH);
+    for (int i = 0; i <= 29; ++i) {
+        EXPECT_LT(Distance(At(out.curve, t[i]), Q[i]), 1e-10) << "point " << i;
+    }
+    OutputCurve estimated;
+    E_clrerr();
+    EXPECT_EQ(N_fitgcc(Q.data(), 29, 29, nullptr, 1, FIT_CHORD_LENGTH, &estimated.curve,
+                       &estimated.stack),
+              1);
+    ExpectError(ERR_DEGREE, "N_CURDER");
 }
 
 TEST(DerivativeInterpolation, OnePointEachWayIsACubicBezierSegment) {

@@ -15,7 +15,6 @@
 #include "nurbs/core/errors.h"
 #include "nurbs/core/errors_internal.h"
 #include "nurbs/core/memory.h"
-#include "nurbs/core/memory_internal.h"
 #include "nurbs/core/record_utils.h"
 #include "tests/support/random_nurbs.h"
 #include "tests/support/symbolic_support.h"
@@ -374,25 +373,11 @@ TEST_F(SymbolicProducts, EveryRefusedHeapRequestFailsCleanly) {
     TestCurve C;
     vk::test::randomFunction(rng, 2, 7, 0, 0.0, 1.0, &f);
     vk::test::randomCurve(rng, {3, 6, true, false, 0, 0.0, 1.0}, &C);
-    const int64_t before = vk::nurbs::LiveHeapRequests();
-    bool succeeded = false;
-    for (int64_t k = 1; !succeeded && k < 200; ++k) {
-        MemStackRec local;
-        N_inurbs(&local);
-        vk::nurbs::FailHeapRequest(k);
+    vk::test::expectCleanHeapFailures([&](MemStackRec* local) {
         CurveRec h;
         U_inicur(&h);
-        const int16_t status = N_sympfc(&f.function, &C.curve, &h, &local);
-        vk::nurbs::FailHeapRequest(0);
-        if (status == 0) {
-            succeeded = true;
-        } else {
-            EXPECT_EQ(LastErrorCode(), ERR_MEMORY) << "request " << k;
-        }
-        N_enurbs(&local);
-        EXPECT_EQ(vk::nurbs::LiveHeapRequests(), before);
-    }
-    EXPECT_TRUE(succeeded);
+        return N_sympfc(&f.function, &C.curve, &h, local);
+    });
 }
 
 TEST_F(SymbolicProducts, MissingBreaksAreListedOnce) {

@@ -123,6 +123,43 @@ TEST_F(SymbolicSums, AnotherModeIsRefusedAndTheOperandsStayAsTheyWere) {
     }
 }
 
+TEST_F(SymbolicSums, SumRefusalsCarryTheirCodeAndName) {
+    std::mt19937 rng(9);
+    TestCurve good;
+    vk::test::randomCurve(rng, {2, 5, false}, &good);
+    TestCurve unsorted;  // the refinement takes sorted knots on trust
+    vk::test::randomCurve(rng, {2, 5, false}, &unsorted);
+    unsorted.knots = {0, 0, 0, 0.7, 0.3, 1, 1, 1};
+    unsorted.link(2);
+    TestCurve broken;
+    vk::test::randomCurve(rng, {2, 5, false}, &broken);
+    broken.knotRecord.last = 6;
+    TestCurve tiny;  // a range too small to be mapped onto the other's
+    vk::test::randomCurve(rng, {2, 5, false, false, 0, 0.0, 1e-300}, &tiny);
+    TestCurve huge;
+    vk::test::randomCurve(rng, {2, 5, false, false, 0, 0.0, 1e300}, &huge);
+    struct Case {
+        const char* what;
+        CurveRec* a;
+        CurveRec* b;
+        int code;
+    };
+    const Case cases[] = {
+        {"unsorted knots", &good.curve, &unsorted.curve, ERR_KNOTS},
+        {"sizes disagree", &broken.curve, &good.curve, ERR_INPUT},
+        {"ranges that cannot be matched", &tiny.curve, &huge.curve, ERR_INPUT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CurveRec out;
+        U_inicur(&out);
+        EXPECT_EQ(N_symscc(c.a, c.b, SYMBOLIC_SUM, &out, &stack), 1);
+        EXPECT_EQ(LastErrorCode(), c.code);
+        EXPECT_STREQ(LastErrorName(), "N_SYMSCC");
+        EXPECT_EQ(U_iscurn(&out), 1);
+    }
+}
+
 TEST_F(SymbolicSums, TheFirstDerivativeOfACubicBezierIsTheQuadraticOfDifferences) {
     TestCurve C;
     C.points = {{0, 0, 0, NONRATIONAL_MARK},
@@ -155,6 +192,17 @@ TEST_F(SymbolicSums, TheFirstDerivativeOfACubicBezierIsTheQuadraticOfDifferences
               (std::vector<double>{0, 1}));
     // C''' = 6 (P3 - 3 P2 + 3 P1 - P0).
     EXPECT_DOUBLE_EQ(third.polygon->points[0].x, 6.0 * (4 - 9 + 3 - 0));
+
+    // In place: the curve's record becomes its derivative.
+    ASSERT_EQ(N_symcnd(&C.curve, 1, &C.curve, &stack), 0);
+    EXPECT_EQ(C.curve.degree, 2);
+    EXPECT_EQ(C.polygon.last, 2);
+    EXPECT_EQ(C.knotRecord.last, 5);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(C.points[i].y, d.polygon->points[i].y);
+    }
+    EXPECT_EQ(C.knots[2], 0.0);
+    EXPECT_EQ(C.knots[3], 1.0);
 }
 
 TEST_F(SymbolicSums, DerivativeCurvesEvaluateAsTheCurvesDerivatives) {
@@ -306,11 +354,53 @@ TEST_F(SymbolicSums, DerivativeRefusalsCarryTheirCodeAndName) {
     EXPECT_STREQ(LastErrorName(), "N_SYMFDR");
     EXPECT_EQ(U_iscfnn(&fout), 1);
 
-    CurveRec out;
-    U_inicur(&out);
-    EXPECT_EQ(N_symcrd(&high.curve, &out, &stack), 1);
-    EXPECT_EQ(LastErrorCode(), ERR_DEGREE);
-    EXPECT_STREQ(LastErrorName(), "N_SYMPFF");
+    // Rational curves whose derivative would jump: at a knot of multiplicity p, as every knot of a
+    // polyline has.
+    TestCurve crease;
+    crease.points = {{0, 0, 0, 1}, {2, 2, 0, 2}, {2, 0, 0, 1}, {1, 1, 1, 1}, {0, 1, 0, 1}};
+    crease.knots = {0, 0, 0, 0.5, 0.5, 1, 1, 1};
+    crease.link(2);
+    TestCurve polyline;
+    polyline.points = {{0, 0, 0, 1}, {2, 2, 0, 2}, {2, 0, 0, 1}};
+    polyline.knots = {0, 0, 0.5, 1, 1};
+    polyline.link(1);
+    struct RationalCase {
+        const char* what;
+        CurveRec* curve;
+        int code;
+        const char* name;
+    };
+    const RationalCase rationalCases[] = {
+        {"degree 15", &high.curve, ERR_DEGREE, "N_SYMPFF"},
+        {"knot of multiplicity p", &crease.curve, ERR_KNOTS, "N_KNTIML"},
+        {"polyline of two spans", &polyline.curve, ERR_KNOTS, "N_KNTIML"},
+    };
+    for (const RationalCase& c : rationalCases) {
+        SCOPED_TRACE(c.what);
+        CurveRec out;
+        U_inicur(&out);
+        EXPECT_EQ(N_symcrd(c.curve, &out, &stack), 1);
+        EXPECT_EQ(LastErrorCode(), c.code);
+        EXPECT_STREQ(LastErrorName(), c.name);
+    }
+}
+
+TEST_F(SymbolicSums, EveryRefusedHeapRequestFailsCleanly) {
+    std::mt19937 rng(53);
+    TestCurve a;
+    TestCurve b;
+    vk::test::randomCurve(rng, {2, 5, true, false, 1}, &a);
+    vk::test::randomCurve(rng, {3, 6, false}, &b);
+    vk::test::expectCleanHeapFailures([&](MemStackRec* local) {
+        CurveRec out;
+        U_inicur(&out);
+        return N_symscc(&a.curve, &b.curve, SYMBOLIC_DIFFERENCE, &out, local);
+    });
+    vk::test::expectCleanHeapFailures([&](MemStackRec* local) {
+        CurveRec out;
+        U_inicur(&out);
+        return N_symcrd(&a.curve, &out, local);
+    });
 }
 
 }  // namespace

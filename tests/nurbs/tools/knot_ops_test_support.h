@@ -180,4 +180,24 @@ inline const WeightedPointRec& netPoint(const SurfaceRec& s, int dir, int line, 
 
 }  // namespace vk::test
 
+namespace vk::test {
+
+// The same sizes, knots and control points, bit for bit.
+inline bool sameSurface(const SurfaceRec& a, const SurfaceRec& b) {
+    if (a.net->lastU != b.net->lastU || a.net->lastV != b.net->lastV ||
+        knotsOf(a.knotsU) != knotsOf(b.knotsU) || knotsOf(a.knotsV) != knotsOf(b.knotsV)) {
+        return false;
+    }
+    for (int32_t i = 0; i <= a.net->lastU; ++i) {
+        for (int32_t j = 0; j <= a.net->lastV; ++j) {
+            if (!samePoint(a.net->rows[i][j], b.net->rows[i][j])) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace vk::test
+
 #endif
