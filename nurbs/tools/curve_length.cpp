@@ -118,9 +118,11 @@ bool clampedKnots(const CurveRec& curve) {
 namespace {
 
 // B_reclen's halving, step for step and with the same arithmetic (so the same sums and the same
-// refusals), with the halves of every level in the call's frame rather than on a stack record:
-// a length takes thousands of halvings, and each would otherwise cost three heap blocks.
-// Degrees beyond kLocalPoints go to B_reclen itself.
+// refusals: the Euclidean points, distances and de Casteljau combinations are formed exactly as
+// G_discpl, G_discpp and A_comcpt form them), with the halves of every level in the call's frame
+// rather than on a stack record and each point made Euclidean once: a length takes thousands of
+// halvings, and each would otherwise cost three heap blocks and two divisions per point. Degrees
+// beyond kLocalPoints go to B_reclen itself.
 class FrameHalving {
 public:
     explicit FrameHalving(int32_t n) : n_(n) {}
@@ -130,10 +132,16 @@ public:
         if (depth > vk::nurbs::kMaxReclenDepth) {
             return kFailure;
         }
+        std::array<PointRec, kLocalPoints> E;
+        E[0] = euclidean(P[0]);
+        for (int32_t i = 1; i <= n_; ++i) {
+            E[i] = euclidean(P[i]);
+        }
         double poly = 0.0;
-        G_discpl(P, n_, &poly);
-        double chord = 0.0;
-        G_discpp(P[0], P[n_], &chord);
+        for (int32_t i = 0; i < n_; ++i) {
+            poly += std::sqrt(squaredDistance(E[i], E[i + 1]));
+        }
+        const double chord = std::sqrt(squaredDistance(E[0], E[n_]));
         const double diff = std::fabs(poly - chord);
         if (*tol >= diff) {
             *sum = (chord + poly) + *sum;
@@ -156,6 +164,36 @@ public:
     }
 
 private:
+    static PointRec euclidean(const WeightedPointRec& P) {
+        const bool planar = P.z == PLANAR_MARK;
+        const double z = planar ? 0.0 : P.z;
+        if (P.w == NONRATIONAL_MARK) {
+            return {P.x, P.y, z};
+        }
+        return {P.x / P.w, P.y / P.w, planar ? 0.0 : P.z / P.w};
+    }
+    static double squaredDistance(const PointRec& p, const PointRec& q) {
+        const double dx = p.x - q.x;
+        const double dy = p.y - q.y;
+        const double dz = p.z - q.z;
+        return dx * dx + dy * dy + dz * dz;
+    }
+    // The midpoint of P and Q by the marker rules of control-point combinations.
+    static WeightedPointRec half(const WeightedPointRec& P, const WeightedPointRec& Q) {
+        const bool planarP = P.z == PLANAR_MARK;
+        const bool planarQ = Q.z == PLANAR_MARK;
+        double z = 0.5 * P.z + 0.5 * Q.z;
+        if (planarP && planarQ) {
+            z = PLANAR_MARK;
+        } else if (planarP) {
+            z = 0.5 * Q.z;
+        } else if (planarQ) {
+            z = 0.5 * P.z;
+        }
+        const double w = P.w == NONRATIONAL_MARK || Q.w == NONRATIONAL_MARK ? NONRATIONAL_MARK
+                                                                            : 0.5 * P.w + 0.5 * Q.w;
+        return {0.5 * P.x + 0.5 * Q.x, 0.5 * P.y + 0.5 * Q.y, z, w};
+    }
     // The de Casteljau halves at 0.5, as B_csplit forms them.
     void split(const WeightedPointRec* P, WeightedPointRec* left, WeightedPointRec* right) const {
         std::array<WeightedPointRec, kLocalPoints> Q;
@@ -165,7 +203,7 @@ private:
             right[n_ - k + 1] = Q[n_ - k + 1];
             if (k <= n_) {
                 for (int32_t i = 0; i <= n_ - k; ++i) {
-                    A_comcpt(0.5, Q[i], 0.5, Q[i + 1], &Q[i]);
+                    Q[i] = half(Q[i], Q[i + 1]);
                 }
             }
         }

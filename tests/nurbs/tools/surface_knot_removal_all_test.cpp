@@ -147,6 +147,44 @@ TEST_F(SurfaceKnotRemovalAll, NothingRemovableGivesACopy) {
     EXPECT_TRUE(sameSurface(out, s.surface));
 }
 
+// A net that is its own transpose (x and y exchanged) on equal knot vectors has equal removal
+// bounds in u and v: with both directions asked and room for one removal only, v goes first.
+TEST_F(SurfaceKnotRemovalAll, EqualBoundsGoToV) {
+    std::mt19937 rng(53);
+    std::uniform_real_distribution<double> jitter(-0.3, 0.3);
+    TestSurface s;
+    s.countU = 5;
+    s.countV = 5;
+    s.knotsU = {0, 0, 0, 0.3, 0.6, 1, 1, 1};
+    s.knotsV = s.knotsU;
+    s.points.resize(25);
+    for (int i = 0; i < 5; ++i) {
+        for (int j = i; j < 5; ++j) {
+            const double a = i + jitter(rng);
+            // The diagonal is its own image: x = y there.
+            const double b = i == j ? a : j + jitter(rng);
+            const double z = jitter(rng);
+            s.points[i * 5 + j] = {a, b, z, NONRATIONAL_MARK};
+            s.points[j * 5 + i] = {b, a, z, NONRATIONAL_MARK};
+        }
+    }
+    s.link(2, 2);
+    ScopedStack stack;
+    int found = 0;
+    for (double tol = 1e-3; tol < 10.0 && found == 0; tol *= 1.25) {
+        SurfaceRec out;
+        U_inisur(&out);
+        ASSERT_EQ(N_toosra(&s.surface, tol, 3, &out, stack.get()), 0);
+        const int lostU = s.surface.net->lastU - out.net->lastU;
+        const int lostV = s.surface.net->lastV - out.net->lastV;
+        if (lostU + lostV == 1) {
+            EXPECT_EQ(lostV, 1) << "tol " << tol;
+            found = 1;
+        }
+    }
+    EXPECT_EQ(found, 1);
+}
+
 TEST_F(SurfaceKnotRemovalAll, Refusals) {
     TestSurface s;
     makeSurface(47, 3, 2, 6, 5, false, &s);

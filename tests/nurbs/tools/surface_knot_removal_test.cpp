@@ -275,6 +275,35 @@ TEST_F(SurfaceKnotRemoval, FailedMaximumSearchesDoNotFailTheRemoval) {
     EXPECT_LT(surfaceDeviation(&s.surface, &out), 1e-9);
 }
 
+// A removal that passes any tolerance but would write a weight outside [0.001, 100] is refused
+// on every line, while the removal without a test makes it.
+TEST_F(SurfaceKnotRemoval, WeightsOutsideTheRangeRefuseThePass) {
+    TestSurface s;
+    makeSurface(29, {2, 2, 6, 5}, true, &s);
+    // One heavy point next to the first interior u knot pulls the new weights past 100.
+    WeightedPointRec& heavy = s.surface.net->rows[2][3];
+    const double scale = 99.0 / heavy.w;
+    heavy = {heavy.x * scale, heavy.y * scale, heavy.z * scale, 99.0};
+    ScopedStack stack;
+    const double x = s.knotsU[3];
+    SurfaceRec forced;
+    U_inisur(&forced);
+    ASSERT_EQ(N_toosrp(&s.surface, x, 1, 1, &forced, stack.get()), 0);
+    double wmax = 0.0;
+    for (int32_t i = 0; i <= forced.net->lastU; ++i) {
+        for (int32_t j = 0; j <= forced.net->lastV; ++j) {
+            wmax = std::max(wmax, forced.net->rows[i][j].w);
+        }
+    }
+    ASSERT_GT(wmax, 100.0);
+    SurfaceRec out;
+    U_inisur(&out);
+    int32_t removed = -1;
+    ASSERT_EQ(N_toosrm(&s.surface, x, 1, DBL_MAX, 1, &removed, &out, stack.get()), 0);
+    EXPECT_EQ(removed, 0);
+    EXPECT_TRUE(sameSurface(out, s.surface));
+}
+
 // With all weights 1 a rational net's tolerance is tol / (1 + dmax), dmax the largest distance
 // of a control point from the origin: the same surface moved far away keeps its knot.
 TEST_F(SurfaceKnotRemoval, RationalToleranceShrinksAwayFromTheOrigin) {
