@@ -19,12 +19,15 @@ namespace {
 
 using vk::nurbs::BlendCandidates;
 using vk::nurbs::BoundOfKnot;
+using vk::nurbs::CheapestKnot;
 using vk::nurbs::CloseUp;
 using vk::nurbs::EliminateLine;
 using vk::nurbs::Fail;
+using vk::nurbs::KeptAtEnds;
 using vk::nurbs::kFailure;
 using vk::nurbs::kSuccess;
 using vk::nurbs::LocalStack;
+using vk::nurbs::MarkInteriorRuns;
 using vk::nurbs::PlanSweep;
 using vk::nurbs::PolygonLine;
 using vk::nurbs::RemovableShape;
@@ -35,10 +38,8 @@ using vk::nurbs::SweepPlan;
 using vk::nurbs::WeightsInRange;
 using vk::nurbs::WriteBack;
 
-// Marks of the bound table: no interior knot ends at this index, or the knot was refused for
-// the rest of the run.
-constexpr double kNoBound = DBL_MAX;
-constexpr double kRefused = 1e25;
+constexpr double kNoBound = vk::nurbs::kNoRemovalBound;
+constexpr double kRefused = vk::nurbs::kRefusedRemoval;
 constexpr double kSearchTolerance = 1e-5;
 
 struct EndProtection {
@@ -97,12 +98,6 @@ int16_t spanExtremes(double* U, int32_t last, int32_t i, int32_t p, double tol, 
     return status;
 }
 
-bool protectedKnot(const EndProtection& ends, int32_t r, int32_t n, int32_t p) {
-    const bool start = ends.mode == KEEP_START_KNOTS || ends.mode == KEEP_BOTH_ENDS_KNOTS;
-    const bool end = ends.mode == KEEP_END_KNOTS || ends.mode == KEEP_BOTH_ENDS_KNOTS;
-    return (start && r <= p + ends.count) || (end && r >= n - ends.count + 1);
-}
-
 // In place the curve takes exactly sized copies of the result's arrays on stack, its own arrays
 // released there; nothing of it changes when an allocation fails.
 int16_t replaceArrays(CurveRec* curve, CurveRec* result, MemStackRec* stack) {
@@ -141,20 +136,8 @@ int16_t removeAll(CurveRec* curve, double tol, const EndProtection& ends, CurveR
         work.mult[k] = 0;
         work.err[k] = 0.0;
     }
-    // Runs of equal interior knots (clear of both end runs), their multiplicity kept at the last
-    // copy; a run longer than the degree would send the elimination outside its arrays.
-    for (int32_t k = p + 1; k <= nInput; ++k) {
-        int32_t k1 = k;
-        while (k1 < nInput && inputKnots[k1 + 1] == inputKnots[k]) {
-            ++k1;
-        }
-        if (inputKnots[k] != inputKnots[p] && inputKnots[k1 + 1] != inputKnots[k]) {
-            if (k1 - k + 1 > p) {
-                return Fail(ERR_INPUT, name);
-            }
-            work.mult[k1] = k1 - k + 1;
-        }
-        k = k1;
+    if (!MarkInteriorRuns(inputKnots, p, nInput, work.mult)) {
+        return Fail(ERR_INPUT, name);
     }
     // The run works on a copy: in place on the local stack, so that the caller's curve changes
     // only when the whole result is ready; otherwise in out itself.
@@ -183,17 +166,12 @@ int16_t removeAll(CurveRec* curve, double tol, const EndProtection& ends, CurveR
 
     int16_t searchStatus = kSuccess;
     while (n > p) {
-        int32_t r = p + 1;
-        for (int32_t k = p + 2; k <= n; ++k) {
-            if (work.bound[k] < work.bound[r]) {
-                r = k;
-            }
-        }
+        const int32_t r = CheapestKnot(work.bound, p, n);
         const double B = work.bound[r];
         if (B == kNoBound || B == kRefused) {
             break;
         }
-        if (protectedKnot(ends, r, n, p)) {
+        if (KeptAtEnds(ends.mode, ends.count, r, n, p)) {
             work.bound[r] = kRefused;
             continue;
         }

@@ -8,12 +8,15 @@
 
 #include <stdint.h>
 
+#include <cfloat>
+
 #include "nurbs/core/record_utils.h"
 #include "nurbs/core/records.h"
 #include "nurbs/core/tolerances.h"
 #include "nurbs/core/vectors.h"
 #include "nurbs/core/weighted_point.h"
 #include "nurbs/tools/knot_removal.h"
+#include "nurbs/tools/knot_removal_all.h"
 
 namespace vk::nurbs {
 
@@ -230,6 +233,55 @@ inline double BoundOfKnot(WeightedPointRec* P, const double* U, int32_t p, int32
     const PolygonLine line{P};
     EliminateLine(plan, StepsOnTheSpot{U, p, u, 0}, line, temp);
     return CandidateGap(plan, 0, line, temp);
+}
+
+// ---- The greedy runs that remove every knot they can, cheapest first (all knots of a curve, or
+// the knots data points allow): a table of removal bounds kept at the last index of each interior
+// run of equal knots.
+
+// Marks of the bound table: no interior run ends at this index (or its bound is not known yet),
+// or the knot was refused for the rest of the run.
+constexpr double kNoRemovalBound = DBL_MAX;
+constexpr double kRefusedRemoval = 1e25;
+
+// mult[k] := the multiplicity of the interior run of U[0..n+p+1] that ends at k (left as it is
+// elsewhere); knots equal to an end knot belong to the end runs. False, with the runs before it
+// marked, at a run longer than p, which would send the elimination outside its arrays.
+inline bool MarkInteriorRuns(const double* U, int32_t p, int32_t n, int32_t* mult) {
+    for (int32_t k = p + 1; k <= n; ++k) {
+        int32_t end = k;
+        while (end < n && U[end + 1] == U[k]) {
+            ++end;
+        }
+        if (U[k] != U[p] && U[end + 1] != U[k]) {
+            if (end - k + 1 > p) {
+                return false;
+            }
+            mult[end] = end - k + 1;
+        }
+        k = end;
+    }
+    return true;
+}
+
+// The index in p + 1 .. n of the smallest bound, the lowest one on a tie.
+inline int32_t CheapestKnot(const double* bound, int32_t p, int32_t n) {
+    int32_t cheapest = p + 1;
+    for (int32_t k = p + 2; k <= n; ++k) {
+        if (bound[k] < bound[cheapest]) {
+            cheapest = k;
+        }
+    }
+    return cheapest;
+}
+
+// The run ending at r is kept next to a protected end: the start's when r <= p + count, the
+// end's when r >= n - count + 1 (n the current last point index).
+inline bool KeptAtEnds(int16_t mode, int32_t count, int32_t r, int32_t n, int32_t p) {
+    const bool start = mode == KEEP_START_KNOTS || mode == KEEP_BOTH_ENDS_KNOTS;
+    const bool end = mode == KEEP_END_KNOTS || mode == KEEP_BOTH_ENDS_KNOTS;
+    return (start && int64_t{r} <= int64_t{p} + count) ||
+           (end && int64_t{r} >= int64_t{n} - count + 1);
 }
 
 }  // namespace vk::nurbs
