@@ -418,12 +418,6 @@ struct Column {
     WeightedPointRec& fresh(int32_t j) const {
         return built->rows[atStart ? F - j : source->n + j][line];
     }
-    // The point at signed position j of the work line, positive j on the start's old side.
-    Homogeneous at(int32_t j) const {
-        const bool oldSide = atStart ? j >= 0 : j <= 0;
-        const int32_t d = j < 0 ? -j : j;
-        return ToHomogeneous(oldSide ? old(d) : fresh(d));
-    }
 };
 
 // The mirror image of the column's old side in the plane through the boundary point normal to
@@ -623,57 +617,59 @@ int16_t ExtendByDistance(SurfaceRec* surface, double x, int16_t dir, int16_t sid
             second ? (atStart ? g.U[p + 2] - g.U[p + 1] : g.U[g.r - p - 1] - g.U[g.r - p - 2])
                    : 0.0;
         const double a = second ? 2.0 + h2 / h1 : 0.0;
-        // The least-squares correction of the second points of a rational strip, from the
-        // steepest column as mirrored.
-        std::array<double, 2> lsq{0.0, 0.0};
+        // A rational strip is joined as the old side times a common factor alpha(u): its
+        // first points give alpha' (the slope above), its second points take the matching
+        // second-derivative term, and alpha'' is the one free value, fitted by least squares so
+        // that the steepest column stays closest to its mirror image. Every isocurve then keeps
+        // its second derivative across the boundary.
         const double kappa = second ? p * (p - 1.0) / ((h1 + h2) * h1) : 0.0;
+        const double turn = 2.0 * slope * p / h1;
+        const auto secondPoint = [&](const Column& col, double curvature) {
+            const Homogeneous O0 = ToHomogeneous(col.old(0));
+            const Homogeneous O1 = ToHomogeneous(col.old(1));
+            const Homogeneous N1 = Blend(dP, O0, -1.0, O1);
+            Homogeneous R = Blend(1.0, ToHomogeneous(col.old(2)), a, Blend(1.0, N1, -1.0, O1));
+            for (int i = 0; i < 4; ++i) {
+                R[i] += (turn * (O0[i] - O1[i]) + curvature * O0[i]) / kappa;
+            }
+            return R;
+        };
+        double curvature = 0.0;
         if (second && rational) {
             const Column col{&g, &X, steepest, atStart, F};
-            std::array<Homogeneous, 5> Q;
-            for (int32_t i = -2; i <= 2; ++i) {
-                Q[i + 2] = col.at(i);
-            }
+            const Homogeneous mirrored = ToHomogeneous(col.fresh(2));
+            const Homogeneous base = secondPoint(col, 0.0);
+            const Homogeneous O0 = ToHomogeneous(col.old(0));
             MatrixRec A;
             M_inirma(&A);
-            if (M_getrma(&A, 3, 1, MAT_FULL, 0, local.get()) != kSuccess) {
+            if (M_getrma(&A, 3, 0, MAT_FULL, 0, local.get()) != kSuccess) {
                 return kFailure;
             }
             std::array<double, 4> b{};
             for (int i = 0; i < 4; ++i) {
-                const double leg = Q[2][i] - Q[3][i];
-                A.rows[i][0] = leg * p / h1;
-                A.rows[i][1] = Q[2][i];
-                b[i] = ((Q[3][i] - Q[1][i]) * a + (Q[0][i] - Q[4][i])) * kappa -
-                       2.0 * slope * (p / h1) * leg;
+                A.rows[i][0] = O0[i] / kappa;
+                b[i] = mirrored[i] - base[i];
             }
-            if (M_lsslsy(&A, b.data(), lsq.data()) != kSuccess) {
+            if (M_lsslsy(&A, b.data(), &curvature) != kSuccess) {
                 return kFailure;
             }
         }
         for (int32_t j = 0; j <= g.m; ++j) {
             const Column col{&g, &X, j, atStart, F};
             const bool planar = IsPlanar(col.old(0));
-            const Homogeneous Q0 = ToHomogeneous(col.old(0));
-            const Homogeneous oldFirst = ToHomogeneous(col.old(1));
+            if (second) {
+                col.fresh(2) =
+                    FromHomogeneous(rational ? secondPoint(col, curvature)
+                                             : Blend(1.0, ToHomogeneous(col.old(2)), a,
+                                                     Blend(1.0, ToHomogeneous(col.fresh(1)), -1.0,
+                                                           ToHomogeneous(col.old(1)))),
+                                    rational, planar);
+            }
             if (rational) {
-                col.fresh(1) = FromHomogeneous(Blend(dP, Q0, -1.0, oldFirst), rational, planar);
+                col.fresh(1) = FromHomogeneous(
+                    Blend(dP, ToHomogeneous(col.old(0)), -1.0, ToHomogeneous(col.old(1))), rational,
+                    planar);
             }
-            if (!second) {
-                continue;
-            }
-            // Second-derivative continuity: the second new point follows the change the first
-            // made on the way across the boundary.
-            const Homogeneous newFirst = ToHomogeneous(col.fresh(1));
-            Homogeneous R =
-                Blend(1.0, ToHomogeneous(col.old(2)), a, Blend(1.0, newFirst, -1.0, oldFirst));
-            if (rational) {
-                const Homogeneous Q1 = col.at(1);
-                const double s = dP * (2.0 * slope + lsq[0]);
-                for (int i = 0; i < 4; ++i) {
-                    R[i] += ((Q0[i] - Q1[i]) * s + Q0[i] * lsq[1]) / kappa;
-                }
-            }
-            col.fresh(2) = FromHomogeneous(R, rational, planar);
         }
     }
 

@@ -381,39 +381,46 @@ TEST(SurfaceByDistanceRandom, KeepsTheSurfaceAndJoinsSmoothly) {
     std::mt19937 rng(404);
     for (const int16_t kind : {6, 4, 2, 3}) {
         for (const bool rational : {false, true}) {
-            SCOPED_TRACE(kind);
-            SCOPED_TRACE(rational);
-            SurfaceShape shape;
-            shape.degreeU = 3;
-            shape.degreeV = 2;
-            shape.pointsU = 6;
-            shape.pointsV = 5;
-            shape.rational = rational;
-            TestSurface surface;
-            randomSurface(rng, shape, &surface);
-            if (rational) {
-                std::uniform_real_distribution<double> weight(0.8, 1.25);
-                for (WeightedPointRec& q : surface.points) {
-                    const double w = weight(rng);
-                    q = WeightedPointRec{q.x / q.w * w, q.y / q.w * w, q.z / q.w * w, w};
+            for (const int16_t side : {kEnd, kStart}) {
+                SCOPED_TRACE(::testing::Message()
+                             << "kind " << kind << " rational " << rational << " side " << side);
+                SurfaceShape shape;
+                shape.degreeU = 3;
+                shape.degreeV = 2;
+                shape.pointsU = 6;
+                shape.pointsV = 5;
+                shape.rational = rational;
+                TestSurface surface;
+                randomSurface(rng, shape, &surface);
+                if (rational) {
+                    std::uniform_real_distribution<double> weight(0.8, 1.25);
+                    for (WeightedPointRec& q : surface.points) {
+                        const double w = weight(rng);
+                        q = WeightedPointRec{q.x / q.w * w, q.y / q.w * w, q.z / q.w * w, w};
+                    }
                 }
-            }
-            ScopedStack stack;
-            SurfaceRec out;
-            U_inisur(&out);
-            ASSERT_EQ(
-                N_surxsd(&surface.surface, 0.4, 1, kEnd, kind, &out, stack.get(), stack.get()), 0)
-                << vk::nurbs::LastErrorCode() << " " << vk::nurbs::LastErrorName();
-            EXPECT_LT(surfaceDeviation(&surface.surface, &out), 1e-9);
-            // The straight strip runs each column on along its own end leg; between the
-            // columns of a rational net that is no continuation.
-            if (!(rational && kind == 6)) {
-                EXPECT_LT(boundaryKink(&out, 1, 1.0, stack.get()), 1e-6);
-            }
-            if (!rational && kind == 3) {
-                // The second-derivative strip keeps the second derivative across the boundary.
-                CurveRec iso = isocurveAcross(&out, 1, 0.37, stack.get());
-                EXPECT_LT(jointJump(&iso, 1.0, 2), 1e-6);
+                ScopedStack stack;
+                SurfaceRec out;
+                U_inisur(&out);
+                ASSERT_EQ(
+                    N_surxsd(&surface.surface, 0.4, 1, side, kind, &out, stack.get(), stack.get()),
+                    0)
+                    << vk::nurbs::LastErrorCode() << " " << vk::nurbs::LastErrorName();
+                EXPECT_LT(surfaceDeviation(&surface.surface, &out), 1e-9);
+                const double joint = side == kStart ? 0.0 : 1.0;
+                // The straight strip runs each column on along its own end leg; between the
+                // columns of a rational net that is no continuation.
+                if (!(rational && kind == 6)) {
+                    EXPECT_LT(boundaryKink(&out, 1, joint, stack.get()), 1e-6);
+                }
+                if (kind == 3) {
+                    // The second-derivative strip keeps the second derivative of every
+                    // isocurve across the boundary, also between the columns of a rational net.
+                    for (const double v : {0.0, 0.37, 0.81}) {
+                        CurveRec iso = isocurveAcross(&out, 1, v, stack.get());
+                        EXPECT_LT(jointJump(&iso, joint, 2), 1e-9) << "v " << v;
+                    }
+                }
             }
         }
     }
