@@ -177,6 +177,19 @@ bool KnotsMoved(const KnotVectorRec* own, const KnotVectorRec* merged) {
     return false;
 }
 
+// Knot vectors that make records compatible: the same length, the same knots within 1e-12.
+bool SameKnots(const KnotVectorRec* a, const KnotVectorRec* b) {
+    if (a->last != b->last) {
+        return false;
+    }
+    for (int32_t k = 0; k <= a->last; ++k) {
+        if (!(std::fabs(a->knots[k] - b->knots[k]) <= kEndTolerance)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void WriteKnots(KnotVectorRec* to, const KnotVectorRec* from) {
     for (int32_t k = 0; k <= from->last; ++k) {
         to->knots[k] = from->knots[k];
@@ -304,9 +317,11 @@ int16_t RaiseCurves(PendingSet<CurveRec>* set, MemStackRec* stack) {
     return kSuccess;
 }
 
-// The merged knots and the lists to insert, member by member.
+// The merged knots and the lists to insert, member by member. A merge whose tolerance takes an
+// end knot of one vector into a cluster with an interior knot of another gives lists that do not
+// lead to one knot vector; such a set is refused rather than handed back as compatible.
 int16_t RefineCurves(PendingSet<CurveRec>* set, double tol, bool snap, MemStackRec* stack,
-                     MemStackRec* local) {
+                     MemStackRec* local, const char* name) {
     KnotVectorRec** merged = nullptr;
     KnotVectorRec** lists = nullptr;
     if (MergeKnots(
@@ -326,6 +341,13 @@ int16_t RefineCurves(PendingSet<CurveRec>* set, double tol, bool snap, MemStackR
                 return N_toocrf(in, X, out, stack, stack);
             }) != kSuccess) {
             return kFailure;
+        }
+    }
+    const CurveRec* first = set->Work(0);
+    for (int32_t i = 1; i <= set->last(); ++i) {
+        const CurveRec* c = set->Work(i);
+        if (c->degree != first->degree || !SameKnots(c->knots, first->knots)) {
+            return Fail(ERR_INPUT, name);
         }
     }
     return kSuccess;
@@ -350,7 +372,8 @@ int16_t MakeCurvesCompatible(CurveRec** curves, int32_t last, double tol, MemSta
     }
     if ((differ && RescaleCurves(&set, kName) != kSuccess) ||
         RaiseCurves(&set, stack) != kSuccess ||
-        RefineCurves(&set, tol, tol <= kSnapTolerance, stack, call.local.get()) != kSuccess) {
+        RefineCurves(&set, tol, tol <= kSnapTolerance, stack, call.local.get(), kName) !=
+            kSuccess) {
         return kFailure;
     }
     set.Commit();
@@ -423,7 +446,7 @@ int16_t MakeCurvesCompatibleWithin(CurveRec** curves, int32_t last, double tol,
             return kFailure;
         }
     }
-    if (RefineCurves(&set, tol, false, stack, call.local.get()) != kSuccess) {
+    if (RefineCurves(&set, tol, false, stack, call.local.get(), kName) != kSuccess) {
         return kFailure;
     }
     set.Commit();
@@ -574,6 +597,15 @@ int16_t MakeSurfacesCompatible(SurfaceRec** surfaces, int32_t last, int16_t dir,
             return kFailure;
         }
     }
+    const SurfaceRec* first = set.Work(0);
+    for (int32_t i = 1; i <= last; ++i) {
+        const SurfaceRec* s = set.Work(i);
+        if (s->degreeU != first->degreeU || s->degreeV != first->degreeV ||
+            (mergedU != nullptr && !SameKnots(s->knotsU, first->knotsU)) ||
+            (mergedV != nullptr && !SameKnots(s->knotsV, first->knotsV))) {
+            return Fail(ERR_INPUT, kName);
+        }
+    }
     set.Commit();
     return kSuccess;
 }
@@ -666,6 +698,10 @@ int16_t MakeCurveAndSurfaceCompatible(CurveRec* curve, SurfaceRec* surface, int1
     if (TakeMergedKnots(&ss, 0, alongU, merged[1]) != kSuccess ||
         RefineSurface(&ss, 0, lists[1], dir, stack) != kSuccess) {
         return kFailure;
+    }
+    if (cs.Work(0)->degree != DegreeIn(ss.Work(0), alongU) ||
+        !SameKnots(cs.Work(0)->knots, KnotsIn(ss.Work(0), alongU))) {
+        return Fail(ERR_INPUT, kName);
     }
     cs.Commit();
     ss.Commit();

@@ -16,8 +16,10 @@
  *
  * Status 0, or 1 with the reason in the error record: ERR_INPUT under the routine's name for a
  * missing stack, an empty set, a missing member or one whose arrays are missing or whose last
- * indices disagree (m must be n + p + 1), and for a knot vector that cannot be mapped onto the
- * common interval; errors of the routines called (degree elevation past 28, knot, merging,
+ * indices disagree (m must be n + p + 1), for a knot vector that cannot be mapped onto the
+ * common interval, and for a merge that yields no common knot vector (a tolerance that puts the
+ * end knot of one member and an interior knot of another into one cluster); errors of the
+ * routines called (degree elevation past 28, knot, merging,
  * direction and memory errors) are passed on. */
 #ifndef VK_NURBS_TOOLS_COMPATIBILITY_H
 #define VK_NURBS_TOOLS_COMPATIBILITY_H

@@ -3,6 +3,7 @@
 #include "nurbs/tools/curve_length.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -10,6 +11,7 @@
 
 #include "nurbs/core/basis.h"
 #include "nurbs/core/bezier.h"
+#include "nurbs/core/bezier_internal.h"
 #include "nurbs/core/curve_eval.h"
 #include "nurbs/core/curve_transform.h"
 #include "nurbs/core/errors.h"
@@ -18,6 +20,7 @@
 #include "nurbs/core/numeric_support_internal.h"
 #include "nurbs/core/record_utils.h"
 #include "nurbs/core/tolerances.h"
+#include "nurbs/core/vectors.h"
 #include "nurbs/core/weighted_point.h"
 #include "nurbs/tools/curve_type.h"
 #include "nurbs/tools/point_values_internal.h"
@@ -112,10 +115,73 @@ bool clampedKnots(const CurveRec& curve) {
 
 }  // namespace
 
+namespace {
+
+// B_reclen's halving, step for step and with the same arithmetic (so the same sums and the same
+// refusals), with the halves of every level in the call's frame rather than on a stack record:
+// a length takes thousands of halvings, and each would otherwise cost three heap blocks.
+// Degrees beyond kLocalPoints go to B_reclen itself.
+class FrameHalving {
+public:
+    explicit FrameHalving(int32_t n) : n_(n) {}
+
+    // Status 1 when a piece would need more than ten halvings.
+    int16_t run(const WeightedPointRec* P, int32_t depth, double* tol, double* sum) const {
+        if (depth > vk::nurbs::kMaxReclenDepth) {
+            return kFailure;
+        }
+        double poly = 0.0;
+        G_discpl(P, n_, &poly);
+        double chord = 0.0;
+        G_discpp(P[0], P[n_], &chord);
+        const double diff = std::fabs(poly - chord);
+        if (*tol >= diff) {
+            *sum = (chord + poly) + *sum;
+            *tol = diff;
+            return kSuccess;
+        }
+        std::array<WeightedPointRec, kLocalPoints> left;
+        std::array<WeightedPointRec, kLocalPoints> right;
+        split(P, left.data(), right.data());
+        double tl = *tol * 0.5;
+        if (run(left.data(), depth + 1, &tl, sum) != kSuccess) {
+            return kFailure;
+        }
+        double tr = *tol - tl;
+        if (run(right.data(), depth + 1, &tr, sum) != kSuccess) {
+            return kFailure;
+        }
+        *tol = tr + tl;
+        return kSuccess;
+    }
+
+private:
+    // The de Casteljau halves at 0.5, as B_csplit forms them.
+    void split(const WeightedPointRec* P, WeightedPointRec* left, WeightedPointRec* right) const {
+        std::array<WeightedPointRec, kLocalPoints> Q;
+        std::copy(P, P + n_ + 1, Q.begin());
+        for (int32_t k = 1; k <= n_ + 1; ++k) {
+            left[k - 1] = Q[0];
+            right[n_ - k + 1] = Q[n_ - k + 1];
+            if (k <= n_) {
+                for (int32_t i = 0; i <= n_ - k; ++i) {
+                    A_comcpt(0.5, Q[i], 0.5, Q[i + 1], &Q[i]);
+                }
+            }
+        }
+    }
+
+    int32_t n_;
+};
+
+}  // namespace
+
 extern "C" int16_t B_arclen(const WeightedPointRec* points, int16_t p, double tol, double* length) {
     double sum = 0.0;
     double budget = 2.0 * tol;
-    const int16_t status = B_reclen(points, p, &budget, &sum);
+    const int16_t status = p >= 0 && p < kLocalPoints
+                               ? FrameHalving(p).run(points, 0, &budget, &sum)
+                               : B_reclen(points, p, &budget, &sum);
     if (status == kSuccess) {
         *length = 0.5 * sum;
     }

@@ -458,6 +458,27 @@ TEST(CurveCompatibility, RefusalsAreReportedAndLeaveTheSetAsItWas) {
     EXPECT_TRUE(second.Holds(*both[1]));
 }
 
+// A tolerance that clusters an interior knot of one piecewise constant curve with the lone end
+// knot of another merges the two vectors into different ones: the set is refused, not handed
+// back as compatible.
+TEST(CurveCompatibility, AMergeThatYieldsNoCommonKnotVectorIsRefused) {
+    std::mt19937 rng(1255);
+    CurveSet set;
+    set.AddKnots({0, 0.3, 0.95, 1}, 0, rng);
+    set.AddKnots({0, 1}, 0, rng);
+    ScopedStack stack;
+    CurveRec** curves = set.Copy(stack.get());
+    const CurveSnapshot first(*curves[0]);
+    const CurveSnapshot second(*curves[1]);
+    EXPECT_EQ(N_toocco1(curves, 1, 0.1, stack.get()), 1);
+    EXPECT_TRUE(errorIs(ERR_INPUT, "N_TOOCCO1"));
+    EXPECT_TRUE(first.Holds(*curves[0]));
+    EXPECT_TRUE(second.Holds(*curves[1]));
+    // Within the snap tolerance the same curves merge into one knot vector.
+    ASSERT_EQ(N_toocco(curves, 1, stack.get()), 0);
+    EXPECT_EQ(knotsOf(*curves[1]), (std::vector<double>{0, 0.3, 0.95, 1}));
+}
+
 // Whichever allocation fails, the set is left exactly as it was; once none fails, it comes out
 // compatible.
 TEST(CurveCompatibility, AFailedAllocationAnywhereLeavesTheSetAsItWas) {

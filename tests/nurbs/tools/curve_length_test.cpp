@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "nurbs/core/bezier.h"
 #include "nurbs/core/curve_eval.h"
 #include "nurbs/core/curve_transform.h"
 #include "nurbs/core/errors.h"
@@ -259,6 +260,30 @@ TEST_F(CurveLength, BezierSegment) {
     EXPECT_EQ(B_arclen(P, 2, 1e-9, &length), 1);
     EXPECT_EQ(LastErrorCode(), ERR_NONE);
     EXPECT_EQ(length, kSentinel);
+}
+
+// B_arclen is half of what B_reclen sums at twice the tolerance, to the last bit, and fails
+// where it fails: random segments of degrees 1 to 7, rational and planar too, at tolerances on
+// both sides of the halving limit.
+TEST_F(CurveLength, BezierSegmentIsHalfTheRecursiveSum) {
+    std::mt19937 rng(3119);
+    for (int p = 1; p <= 7; ++p) {
+        for (int kind = 0; kind < 3; ++kind) {
+            std::vector<WeightedPointRec> P;
+            for (int j = 0; j <= p; ++j) {
+                P.push_back(vk::test::randomControlPoint(rng, kind == 1, kind == 2));
+            }
+            for (double tol : {1e-1, 1e-3, 1e-5, 1e-7, 1e-9}) {
+                double sum = 0.0;
+                double budget = 2.0 * tol;
+                const int16_t expected = B_reclen(P.data(), static_cast<int16_t>(p), &budget, &sum);
+                double length = kSentinel;
+                EXPECT_EQ(B_arclen(P.data(), static_cast<int16_t>(p), tol, &length), expected);
+                EXPECT_EQ(length, expected == 0 ? 0.5 * sum : kSentinel)
+                    << "degree " << p << " kind " << kind << " tol " << tol;
+            }
+        }
+    }
 }
 
 // A cubic of simple interior knots: only the end is a break, so the knots are the old ones
