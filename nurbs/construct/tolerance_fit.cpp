@@ -67,6 +67,8 @@ public:
         eps2_ = eps2;
     }
 
+    // A restart comes only from a step below p, which the start degree s never passes: at s = p
+    // the interpolant is reduced and the loop ends.
     int16_t Run() {
         for (int16_t s = p0_;; ++s) {
             std::copy(chord_, chord_ + n_ + 1, t_);
