@@ -76,11 +76,16 @@ private:
     int32_t last_ = -1;
 };
 
-// Every sample of the open spans lies on the segment from P0 to P0 + D within tol. Samples skip
-// both ends of the curve. An evaluation failure is no error here: *evaluated turns false.
+// Every sample of the open spans lies on the segment from P0 to P0 + D within tol, and the samples
+// advance along it: a curve that runs forward and back along its chord covers the segment but is
+// longer than it, and its length must not be taken as the chord's. Samples skip both ends of the
+// curve. An evaluation failure is no error here: *evaluated turns false.
 bool onSegment(const CurveRec* curve, const Spans& spans, const PointRec& P0, const PointRec& D,
                double L, double tol, bool* evaluated) {
     const double L2 = L * L;
+    // Positions along the chord may fall back by the tolerance, as a distance, and no more.
+    const double backwards = tol / L;
+    double previous = 0.0;
     int64_t samples = 0;
     const bool passed = spans.each([&](int32_t i) {
         const int last = i == spans.lastStart() ? spans.steps() - 1 : spans.steps();
@@ -97,9 +102,10 @@ bool onSegment(const CurveRec* curve, const Spans& spans, const PointRec& P0, co
                 return false;
             }
             const double t = projection / L2;
-            if (!(t >= 0.0 && t <= 1.0)) {
+            if (!(t >= 0.0 && t <= 1.0) || !(t >= previous - backwards)) {
                 return false;
             }
+            previous = std::max(previous, t);
             PointRec foot;
             G_vecpfv(P0, t, D, &foot);
             if (!within(Length(Difference(Q, foot)), tol) || !within(Length(offset), L)) {

@@ -219,6 +219,16 @@ TEST_F(CurveType, CurveRunningPastItsEndIsNoLine) {
     expectOther(classify(&c.curve, 1e-6));
 }
 
+// A quadratic whose points all lie on its chord, inside the segment, but which runs forward, back
+// and forward again before ending at x = 1 is longer than its chord: not a line. Its straight
+// points have no curvature, so the arc test does not take it either.
+TEST_F(CurveType, CurveRunningBackAlongItsChordIsNoLine) {
+    TestCurve c;
+    makeCurve(&c, 2, {{0, 0, 0}, {0.95, 0, 0}, {0.05, 0, 0}, {0.95, 0, 0}, {1, 0, 0}}, {},
+              {0, 0, 0, 1.0 / 3.0, 2.0 / 3.0, 1, 1, 1});
+    expectOther(classify(&c.curve, 1e-6));
+}
+
 // Rational quadratic arcs of several angles in general planes, some on uneven knots: centre,
 // radius, normal, axes and angle are those of the circle they were built on.
 TEST_F(CurveType, ExactArcsGiveTheirCircle) {
