@@ -27,10 +27,11 @@ VK_EXTERN_C_BEGIN
  *
  * compat 1 first makes the sections compatible in place with N_toocco on sectionStack (its
  * failure is passed on). Otherwise the sections must already agree with section 0: the same
- * last point and knot indices, degree, knots (exactly) and rational and planar kinds. A section
- * record whose arrays are missing or whose sizes disagree (m = n + p + 1), K below 1, and
- * sections that still disagree are ERR_INPUT "N_ASCGSK", with nothing changed unless compat
- * was 1.
+ * last point and knot indices, degree, knots (exactly) and rational and planar kinds. A missing
+ * section array or section record, one whose arrays are missing, whose sizes disagree
+ * (m = n + p + 1) or that has fewer than p + 1 control points, K below 1, and sections that still
+ * disagree are ERR_INPUT "N_ASCGSK", with nothing changed unless compat was 1 (a compatibility
+ * step that fails, degrees raised past 28 for one, passes on its own error).
  *
  * closed 1 closes the ring when sections 0 and K coincide: every pair of corresponding control
  * points closer than 1e-7 in the stored coordinates; otherwise the surface is open. Across the
