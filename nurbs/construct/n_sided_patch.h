@@ -39,13 +39,15 @@ VK_EXTERN_C_BEGIN
  * Errors under "N_ASCNPI": ERR_INPUT for N < 2, a missing array, record, stack or result, a record
  * that cannot be read or whose sizes disagree, a rational boundary or cross-derivative curve
  * (nothing changed in these cases), and a gap above 1e-7 between consecutive boundaries;
- * ERR_DEGENERATE for a mid-curve whose length equation has no two roots (the centre at a
- * midpoint) and for a cross-derivative curve of length at most 1e-12 at an end of a patch side;
- * ERR_DEGENERATE under "G_VECNIP" for a zero cross derivative at a midpoint, a zero normal, a
- * midpoint whose projection onto the centre's plane is the centre, or tangents of a boundary and
- * its mid-curve that are parallel; the failures of the routines called under their own names
- * (ERR_INPUT "N_ASCBBC" when a patch's corner data still disagree). On failure nothing is written
- * through patches, centre and normal; patches already made stay on outputStack. */
+ * ERR_DEGENERATE for a mid-curve whose length equation has no two roots (the centre at a midpoint)
+ * and for a cross-derivative curve of length at most 1e-12 (or NaN) at an end of a patch side,
+ * ERR_DIVISION when the guard refuses the ratio of lengths there; ERR_DEGENERATE under "G_VECNIP"
+ * for a zero cross derivative at a midpoint, a zero normal, a midpoint whose projection onto the
+ * centre's plane is the centre, or tangents of a boundary and its mid-curve that are parallel; the
+ * failures of the routines called under their own names (ERR_INPUT "N_ASCBBC" when a patch's
+ * corner data still disagree; a boundary length that N_gprcle cannot find, with no code). On
+ * failure nothing is written through patches, centre and normal; patches already made stay on
+ * outputStack. */
 VK_API int16_t N_ascnpi(CurveRec** boundaries, CurveRec** crosses, int32_t N, double x,
                         PointRec* centre, PointRec* normal, int16_t flag, SurfaceRec*** patches,
                         MemStackRec* inputStack, MemStackRec* outputStack);

@@ -142,6 +142,32 @@ void expectSharedEdgesAgree(SurfaceRec** patches, int32_t N, double tol) {
     }
 }
 
+PointRec cross(const PointRec& a, const PointRec& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+// Along each mid-curve the two patches have one tangent plane and one orientation: the sine of
+// the angle between their normals stays below interiorTol inside, and vanishes at the ends.
+void expectCommonTangentPlanes(SurfaceRec** patches, int32_t N, double interiorTol) {
+    for (int32_t k = 0; k <= N; ++k) {
+        SCOPED_TRACE(testing::Message() << "edge of patch " << k);
+        const SurfaceRec& here = *patches[k];
+        const SurfaceRec& before = *patches[k == 0 ? N : k - 1];
+        for (int s = 0; s < kSamples; ++s) {
+            const double t = sampleAt(0.0, 1.0, s, kSamples);
+            const auto a = surfacePartials(here, t, 1.0);
+            const auto b = surfacePartials(before, 1.0, t);
+            const PointRec na = cross(a.du, a.dv);
+            const PointRec nb = cross(b.du, b.dv);
+            const double sine = distanceOf(cross(na, nb), {0, 0, 0}) /
+                                (distanceOf(na, {0, 0, 0}) * distanceOf(nb, {0, 0, 0}));
+            EXPECT_TRUE(sine <= (s == 0 || s == kSamples - 1 ? 1e-9 : interiorTol))
+                << "t " << t << " sine " << sine;
+            EXPECT_GT(na.x * nb.x + na.y * nb.y + na.z * nb.z, 0.0) << "t " << t;
+        }
+    }
+}
+
 TEST_F(NSidedPatch, APlanarTriangleGivesThreePlanarPatchesMeetingAtItsCentre) {
     const std::vector<PointRec> corners = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}};
     auto loop = polygon(corners);
@@ -185,6 +211,8 @@ TEST_F(NSidedPatch, ACurvedTriangleIsFilledByPatchesThatMeetItsBoundaries) {
     EXPECT_GT(n.z, 0.9);
     expectFollowsBoundaries(patches, *original, 1e-9);
     expectSharedEdgesAgree(patches, 2, 1e-9);
+    // The twist adjustments near the ends of the cross derivatives leave a small kink inside.
+    expectCommonTangentPlanes(patches, 2, 1e-3);
     for (int32_t k = 0; k <= 2; ++k) {
         expectClose(surfacePartials(*patches[k], 1.0, 1.0).point, C, 1e-12, "centre");
     }
