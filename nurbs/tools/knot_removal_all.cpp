@@ -33,6 +33,7 @@ using vk::nurbs::PolygonLine;
 using vk::nurbs::RemovableShape;
 using vk::nurbs::ScaledTolerance;
 using vk::nurbs::ShiftOut;
+using vk::nurbs::SpanExtremes;
 using vk::nurbs::StepsOnTheSpot;
 using vk::nurbs::SweepPlan;
 using vk::nurbs::WeightsInRange;
@@ -81,22 +82,6 @@ struct Work {
                max2 != nullptr && factor != nullptr;
     }
 };
-
-// Minima and maxima of N(i, p) on each span of its support; a failed search widens them to
-// 0 and 1, the bounds of every basis function. Returns the search's status.
-int16_t spanExtremes(double* U, int32_t last, int32_t i, int32_t p, double tol, double* mins,
-                     double* maxs) {
-    KnotVectorRec knots{last, U};
-    double where = 0.0;
-    const int16_t status = N_kntmma(&knots, i, static_cast<int16_t>(p), tol, mins, maxs, &where);
-    if (status != kSuccess) {
-        for (int32_t q = 0; q <= p; ++q) {
-            mins[q] = 0.0;
-            maxs[q] = 1.0;
-        }
-    }
-    return status;
-}
 
 // In place the curve takes exactly sized copies of the result's arrays on stack, its own arrays
 // released there; nothing of it changes when an allocation fails.
@@ -192,8 +177,8 @@ int16_t removeAll(CurveRec* curve, double tol, const EndProtection& ends, CurveR
             J = 1.0 - K;
             const double c1 = K * a1;
             const double c2 = J * (1.0 - a2);
-            spanExtremes(U, m, l, p, searchTol, work.min1, work.max1);
-            searchStatus = spanExtremes(U, m, l + 1, p, searchTol, work.min2, work.max2);
+            SpanExtremes(U, m, l, p, searchTol, work.min1, work.max1);
+            searchStatus = SpanExtremes(U, m, l + 1, p, searchTol, work.min2, work.max2);
             work.factor[0] = c1 * work.max1[0];
             for (int32_t q = 1; q <= p; ++q) {
                 work.factor[q] = std::max(std::fabs(c1 * work.max1[q] - c2 * work.min2[q - 1]),
@@ -202,7 +187,7 @@ int16_t removeAll(CurveRec* curve, double tol, const EndProtection& ends, CurveR
             work.factor[p + 1] = c2 * work.max2[p];
             lastSpan = l + p + 1;
         } else {
-            searchStatus = spanExtremes(U, m, l, p, searchTol, work.min1, work.max1);
+            searchStatus = SpanExtremes(U, m, l, p, searchTol, work.min1, work.max1);
             for (int32_t q = 0; q <= p; ++q) {
                 work.factor[q] = work.max1[q];
             }

@@ -1,8 +1,9 @@
 // The two-sided elimination behind every knot removal: the control points of a line (a curve's
 // polygon, or one column or row of a surface net) with one copy of a knot fewer, swept inward
 // from both ends of the affected points, the gap between the two candidates that meet in the
-// middle, the write-back of an accepted pass and the closing-up after the last one. Internal to
-// the library; the curve and surface removal routines share it.
+// middle, the write-back of an accepted pass and the closing-up after the last one, and the
+// basis-function extremes that turn a removal bound into a deviation. Internal to the library;
+// the curve and surface removal routines share it.
 #ifndef VK_NURBS_TOOLS_KNOT_REMOVAL_INTERNAL_H
 #define VK_NURBS_TOOLS_KNOT_REMOVAL_INTERNAL_H
 
@@ -10,8 +11,10 @@
 
 #include <cfloat>
 
+#include "nurbs/core/errors.h"
 #include "nurbs/core/record_utils.h"
 #include "nurbs/core/records.h"
+#include "nurbs/core/single_basis.h"
 #include "nurbs/core/tolerances.h"
 #include "nurbs/core/vectors.h"
 #include "nurbs/core/weighted_point.h"
@@ -235,6 +238,20 @@ inline double BoundOfKnot(WeightedPointRec* P, const double* U, int32_t p, int32
     return CandidateGap(plan, 0, line, temp);
 }
 
+// The largest value of N(i, p) on U[0..last]; 1, the bound of every basis function, when the
+// search fails (its error stays recorded). The search's status goes to *status when one is given.
+inline double BasisMaximum(double* U, int32_t last, int32_t i, int32_t p, double tol,
+                           int16_t* status = nullptr) {
+    KnotVectorRec knots{last, U};
+    double maximum = 1.0;
+    double where = 0.0;
+    const int16_t searched = N_kntmax(&knots, i, static_cast<int16_t>(p), tol, &maximum, &where);
+    if (status != nullptr) {
+        *status = searched;
+    }
+    return searched == kSuccess ? maximum : 1.0;
+}
+
 // ---- The greedy runs that remove every knot they can, cheapest first (all knots of a curve, or
 // the knots data points allow): a table of removal bounds kept at the last index of each interior
 // run of equal knots.
@@ -262,6 +279,22 @@ inline bool MarkInteriorRuns(const double* U, int32_t p, int32_t n, int32_t* mul
         k = end;
     }
     return true;
+}
+
+// Minima and maxima of N(i, p) on each span of its support; a failed search widens them to
+// 0 and 1, the bounds of every basis function. Returns the search's status.
+inline int16_t SpanExtremes(double* U, int32_t last, int32_t i, int32_t p, double tol, double* mins,
+                            double* maxs) {
+    KnotVectorRec knots{last, U};
+    double where = 0.0;
+    const int16_t status = N_kntmma(&knots, i, static_cast<int16_t>(p), tol, mins, maxs, &where);
+    if (status != kSuccess) {
+        for (int32_t q = 0; q <= p; ++q) {
+            mins[q] = 0.0;
+            maxs[q] = 1.0;
+        }
+    }
+    return status;
 }
 
 // The index in p + 1 .. n of the smallest bound, the lowest one on a tie.
