@@ -9,7 +9,9 @@
 
 #include <stdint.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 #include "nurbs/core/errors.h"
 #include "nurbs/core/record_utils.h"
@@ -295,6 +297,60 @@ inline int16_t SpanExtremes(double* U, int32_t last, int32_t i, int32_t p, doubl
         }
     }
     return status;
+}
+
+// Scratch of the deviation factors: the extremes of two basis functions (p + 1 values each) and
+// one factor per span touched (p + 2).
+struct FactorScratch {
+    double* min1;
+    double* max1;
+    double* min2;
+    double* max2;
+    double* factor;
+};
+
+// The spans first..last that removing the knot (r, s) of U[0..m] touches, with factor[a - first]
+// the most a removal bound moves the curve on span a. When p + s is odd (`odd`) the middle point
+// blends the two candidates, `share` the left one's part (0 otherwise); searchStatus is the
+// status of the last extremum search.
+struct RemovalSpans {
+    int32_t first;
+    int32_t last;
+    bool odd;
+    double share;
+    int16_t searchStatus;
+};
+
+inline RemovalSpans DeviationFactors(double* U, int32_t m, int32_t p, int32_t r, int32_t s,
+                                     double tol, const FactorScratch& work) {
+    const double u = U[r];
+    const bool odd = (p + s) % 2 == 1;
+    const int32_t h = odd ? (p + s + 1) / 2 : (p + s) / 2;
+    const int32_t l = r - h;
+    RemovalSpans spans{l, l + p, odd, 0.0, kSuccess};
+    if (odd) {
+        const double a1 = (u - U[l]) / (U[l + p + 1] - U[l]);
+        const double a2 = (u - U[l + 1]) / (U[l + p + 2] - U[l + 1]);
+        spans.share = a1 / (a1 + a2);
+        const double J = 1.0 - spans.share;
+        const double c1 = spans.share * a1;
+        const double c2 = J * (1.0 - a2);
+        SpanExtremes(U, m, l, p, tol, work.min1, work.max1);
+        spans.searchStatus = SpanExtremes(U, m, l + 1, p, tol, work.min2, work.max2);
+        work.factor[0] = c1 * work.max1[0];
+        for (int32_t q = 1; q <= p; ++q) {
+            work.factor[q] = std::max(std::fabs(c1 * work.max1[q] - c2 * work.min2[q - 1]),
+                                      std::fabs(c2 * work.max2[q - 1] - c1 * work.min1[q]));
+        }
+        work.factor[p + 1] = c2 * work.max2[p];
+        spans.last = l + p + 1;
+    } else {
+        spans.searchStatus = SpanExtremes(U, m, l, p, tol, work.min1, work.max1);
+        for (int32_t q = 0; q <= p; ++q) {
+            work.factor[q] = work.max1[q];
+        }
+    }
+    return spans;
 }
 
 // The index in p + 1 .. n of the smallest bound, the lowest one on a tie.
