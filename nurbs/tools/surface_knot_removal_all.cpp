@@ -2,7 +2,6 @@
 #include "nurbs/tools/surface_knot_removal_all.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -30,6 +29,7 @@ using vk::nurbs::kFailure;
 using vk::nurbs::kSuccess;
 using vk::nurbs::LineTable;
 using vk::nurbs::LocalStack;
+using vk::nurbs::MarkInteriorRuns;
 using vk::nurbs::PlanSweep;
 using vk::nurbs::RemovalSpans;
 using vk::nurbs::ScaledSurfaceTolerance;
@@ -41,10 +41,8 @@ using vk::nurbs::WeightsInRange;
 using vk::nurbs::WriteBack;
 
 constexpr const char* kName = "N_TOOSRA";
-// Marks of the bound tables: no interior knot ends at this index, or the knot was refused for
-// the rest of the run.
-constexpr double kNoBound = DBL_MAX;
-constexpr double kRefused = 1e25;
+constexpr double kNoBound = vk::nurbs::kNoRemovalBound;
+constexpr double kRefused = vk::nurbs::kRefusedRemoval;
 constexpr double kSearchTolerance = 1e-5;
 
 // One direction of the surface as the run sees it: its knots, degree and sizes (those of the
@@ -116,21 +114,9 @@ bool markInteriorRuns(const SurfaceRec* s, Side* side, MemStackRec* local) {
         side->mult[k] = 0;
     }
     const double* K = side->alongU ? s->knotsU->knots : s->knotsV->knots;
-    const int32_t p = side->degree;
-    const int32_t n = side->lastPoint(s);
-    for (int32_t k = p + 1; k <= n; ++k) {
-        int32_t k1 = k;
-        while (k1 < n && K[k1 + 1] == K[k]) {
-            ++k1;
-        }
-        if (K[k] != K[p] && K[k1 + 1] != K[k]) {
-            if (k1 - k + 1 > p) {
-                Fail(ERR_INPUT, kName);
-                return false;
-            }
-            side->mult[k1] = k1 - k + 1;
-        }
-        k = k1;
+    if (!MarkInteriorRuns(K, side->degree, side->lastPoint(s), side->mult)) {
+        Fail(ERR_INPUT, kName);
+        return false;
     }
     return true;
 }
