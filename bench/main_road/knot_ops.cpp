@@ -27,6 +27,7 @@
 namespace {
 
 using vk::bench::mainRoadCurve;
+using vk::bench::runOnFreshStack;
 using vk::test::TestCurve;
 
 constexpr int kCubic = vk::bench::kMainRoadDegree;
@@ -48,22 +49,10 @@ std::vector<double> refinementKnots() {
     return X;
 }
 
-// Runs one call that writes a new curve on a fresh stack record per iteration.
-template <class Call>
-void runOnStack(benchmark::State& state, Call call) {
-    for (auto _ : state) {
-        MemStackRec stack;
-        N_inurbs(&stack);
-        benchmark::DoNotOptimize(call(&stack));
-        N_enurbs(&stack);
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-
 void BM_KnotInsertOne(benchmark::State& state) {
     TestCurve c;
     mainRoadCurve(state.range(0) != 0, &c);
-    runOnStack(state, [&](MemStackRec* stack) {
+    runOnFreshStack(state, [&](MemStackRec* stack) {
         CurveRec out;
         U_inicur(&out);
         return N_toocki(&c.curve, kInsertAt, 1, &out, stack, stack);
@@ -76,7 +65,7 @@ void BM_KnotRefine100(benchmark::State& state) {
     mainRoadCurve(state.range(0) != 0, &c);
     std::vector<double> X = refinementKnots();
     const KnotVectorRec list{kRefineCount - 1, X.data()};
-    runOnStack(state, [&](MemStackRec* stack) {
+    runOnFreshStack(state, [&](MemStackRec* stack) {
         CurveRec out;
         U_inicur(&out);
         return N_toocrf(&c.curve, &list, &out, stack, stack);
@@ -88,7 +77,7 @@ void BM_DegreeElevate(benchmark::State& state) {
     TestCurve c;
     mainRoadCurve(state.range(0) != 0, &c);
     const int t = static_cast<int>(state.range(1));
-    runOnStack(state, [&](MemStackRec* stack) {
+    runOnFreshStack(state, [&](MemStackRec* stack) {
         CurveRec out;
         U_inicur(&out);
         return N_toocde(&c.curve, t, &out, stack, stack);
@@ -99,7 +88,7 @@ BENCHMARK(BM_DegreeElevate)->ArgNames({"rational", "t"})->ArgsProduct({{0, 1}, {
 void BM_CurveSplit(benchmark::State& state) {
     TestCurve c;
     mainRoadCurve(state.range(0) != 0, &c);
-    runOnStack(state, [&](MemStackRec* stack) {
+    runOnFreshStack(state, [&](MemStackRec* stack) {
         CurveRec left;
         CurveRec right;
         U_inicur(&left);
@@ -112,7 +101,7 @@ BENCHMARK(BM_CurveSplit)->ArgName("rational")->Arg(0)->Arg(1);
 void BM_CurveSegment(benchmark::State& state) {
     TestCurve c;
     mainRoadCurve(state.range(0) != 0, &c);
-    runOnStack(state, [&](MemStackRec* stack) {
+    runOnFreshStack(state, [&](MemStackRec* stack) {
         CurveRec out;
         U_inicur(&out);
         return N_toocsg(&c.curve, kSegmentFrom, kSegmentTo, &out, stack, stack);
@@ -123,7 +112,7 @@ BENCHMARK(BM_CurveSegment)->ArgName("rational")->Arg(0)->Arg(1);
 void BM_BezierDecomposition(benchmark::State& state) {
     TestCurve c;
     mainRoadCurve(state.range(0) != 0, &c);
-    runOnStack(state, [&](MemStackRec* stack) {
+    runOnFreshStack(state, [&](MemStackRec* stack) {
         CurveRec** pieces = nullptr;
         int32_t last = 0;
         return N_toocdc(&c.curve, &pieces, &last, stack);

@@ -1,12 +1,16 @@
 // What the main-road benchmarks share: the main road's curve, one 100-point cubic that the
 // evaluation, knot, length and removal benchmarks all measure, so that their numbers speak of the
-// same work. A header, not a source: the benchmark program compiles every source in this folder.
+// same work, and the loop of a call that writes a new record on a fresh stack record. A header,
+// not a source: the benchmark program compiles every source in this folder.
 #ifndef VK_BENCH_MAIN_ROAD_MAIN_ROAD_SUPPORT_H
 #define VK_BENCH_MAIN_ROAD_MAIN_ROAD_SUPPORT_H
+
+#include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <random>
 
+#include "nurbs/core/memory.h"
 #include "nurbs/core/records.h"
 #include "tests/support/random_nurbs.h"
 
@@ -38,6 +42,19 @@ inline void mainRoadCurve(bool rational, vk::test::TestCurve* c) {
                                      : WeightedPointRec{x, y, z, NONRATIONAL_MARK});
     }
     c->link(kMainRoadDegree);
+}
+
+// Runs call once per iteration on a stack record opened and closed around it, so that every
+// iteration pays for its own allocations and leaves nothing behind.
+template <class Call>
+void runOnFreshStack(benchmark::State& state, Call call) {
+    for (auto _ : state) {
+        MemStackRec stack;
+        N_inurbs(&stack);
+        benchmark::DoNotOptimize(call(&stack));
+        N_enurbs(&stack);
+    }
+    state.SetItemsProcessed(state.iterations());
 }
 
 }  // namespace vk::bench
