@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/main_road/main_road_support.h"
 #include "nurbs/core/curve_eval.h"
 #include "nurbs/core/memory.h"
 #include "nurbs/core/surface_eval.h"
@@ -20,35 +21,11 @@
 
 namespace {
 
+using vk::bench::mainRoadCurve;
 using vk::test::TestCurve;
 
-constexpr int kCurvePoints = 100;
 constexpr int kDegree = 3;
 constexpr size_t kQueries = 1024;
-
-// Clamped cubic with uniform interior knots on [0, 1], its control points along a wavy helix.
-void benchCurve(bool rational, TestCurve* c) {
-    std::mt19937 rng(5);
-    std::uniform_real_distribution<double> noise(-0.2, 0.2);
-    std::uniform_real_distribution<double> weight(0.5, 2.0);
-    c->knots.assign(kDegree + 1, 0.0);
-    const int interior = kCurvePoints - kDegree - 1;
-    for (int i = 1; i <= interior; ++i) {
-        c->knots.push_back(static_cast<double>(i) / (interior + 1));
-    }
-    c->knots.insert(c->knots.end(), kDegree + 1, 1.0);
-    c->points.clear();
-    for (int j = 0; j < kCurvePoints; ++j) {
-        const double t = 0.25 * j;
-        const double x = std::cos(t) + noise(rng);
-        const double y = std::sin(t) + noise(rng);
-        const double z = 0.05 * j + noise(rng);
-        const double w = rational ? weight(rng) : 1.0;
-        c->points.push_back(rational ? WeightedPointRec{w * x, w * y, w * z, w}
-                                     : WeightedPointRec{x, y, z, NONRATIONAL_MARK});
-    }
-    c->link(kDegree);
-}
 
 std::vector<double> parameters() {
     std::mt19937_64 rng(42);
@@ -64,7 +41,7 @@ std::vector<double> parameters() {
 std::vector<PointRec> queryPoints(const TestCurve& c) {
     double lo[3] = {1e300, 1e300, 1e300};
     double hi[3] = {-1e300, -1e300, -1e300};
-    for (int j = 0; j < kCurvePoints; ++j) {
+    for (int j = 0; j < vk::bench::kMainRoadPoints; ++j) {
         const WeightedPointRec& q = c.points[j];
         const double w = q.w == NONRATIONAL_MARK ? 1.0 : q.w;
         const double e[3] = {q.x / w, q.y / w, q.z / w};
@@ -88,7 +65,7 @@ std::vector<PointRec> queryPoints(const TestCurve& c) {
 
 void BM_CurvePoint(benchmark::State& state) {
     TestCurve c;
-    benchCurve(state.range(0) != 0, &c);
+    mainRoadCurve(state.range(0) != 0, &c);
     const std::vector<double> u = parameters();
     size_t k = 0;
     PointRec point{};
@@ -103,7 +80,7 @@ BENCHMARK(BM_CurvePoint)->ArgName("rational")->Arg(0)->Arg(1);
 
 void BM_CurveDerivatives2(benchmark::State& state) {
     TestCurve c;
-    benchCurve(state.range(0) != 0, &c);
+    mainRoadCurve(state.range(0) != 0, &c);
     const std::vector<double> u = parameters();
     size_t k = 0;
     std::array<PointRec, 3> ders{};
@@ -119,7 +96,7 @@ BENCHMARK(BM_CurveDerivatives2)->ArgName("rational")->Arg(0)->Arg(1);
 // The global closest point with the cache kept across queries (it fills during the first ones).
 void BM_CurveClosestPoint(benchmark::State& state) {
     TestCurve c;
-    benchCurve(state.range(0) != 0, &c);
+    mainRoadCurve(state.range(0) != 0, &c);
     const std::vector<PointRec> points = queryPoints(c);
     MemStackRec stack;
     N_inurbs(&stack);
@@ -207,7 +184,7 @@ BENCHMARK(BM_SurfaceNormal)->ArgName("rational")->Arg(0)->Arg(1);
 
 void BM_Occt_CurveD0(benchmark::State& state) {
     TestCurve c;
-    benchCurve(state.range(0) != 0, &c);
+    mainRoadCurve(state.range(0) != 0, &c);
     const Handle(Geom_BSplineCurve) curve = vk::test::toOcct(c);
     const std::vector<double> u = parameters();
     size_t k = 0;
@@ -223,7 +200,7 @@ BENCHMARK(BM_Occt_CurveD0)->ArgName("rational")->Arg(0)->Arg(1);
 
 void BM_Occt_CurveD2(benchmark::State& state) {
     TestCurve c;
-    benchCurve(state.range(0) != 0, &c);
+    mainRoadCurve(state.range(0) != 0, &c);
     const Handle(Geom_BSplineCurve) curve = vk::test::toOcct(c);
     const std::vector<double> u = parameters();
     size_t k = 0;
@@ -243,7 +220,7 @@ BENCHMARK(BM_Occt_CurveD2)->ArgName("rational")->Arg(0)->Arg(1);
 // calls as its interface intends.
 void BM_Sisl_s1227(benchmark::State& state) {
     TestCurve c;
-    benchCurve(state.range(0) != 0, &c);
+    mainRoadCurve(state.range(0) != 0, &c);
     SISLCurve* curve = vk::test::toSisl(c);
     const int order = static_cast<int>(state.range(1));
     const std::vector<double> u = parameters();
@@ -269,7 +246,7 @@ BENCHMARK(BM_Sisl_s1227)
 // Point projection set up once for the curve, then performed per query.
 void BM_Occt_ProjectPointOnCurve(benchmark::State& state) {
     TestCurve c;
-    benchCurve(state.range(0) != 0, &c);
+    mainRoadCurve(state.range(0) != 0, &c);
     const Handle(Geom_BSplineCurve) curve = vk::test::toOcct(c);
     const std::vector<PointRec> points = queryPoints(c);
     GeomAPI_ProjectPointOnCurve projection;

@@ -8,8 +8,8 @@
 
 #include <array>
 #include <cmath>
-#include <random>
 
+#include "bench/main_road/main_road_support.h"
 #include "nurbs/core/curve_eval.h"
 #include "nurbs/core/memory.h"
 #include "nurbs/core/record_utils.h"
@@ -25,34 +25,10 @@
 
 namespace {
 
+using vk::bench::mainRoadCurve;
 using vk::test::TestCurve;
 
-constexpr int kLengthCurvePoints = 100;
-constexpr int kLengthDegree = 3;
-
-// The main road's cubic: uniform interior knots on [0, 1], control points along a wavy helix.
-void lengthCurve(bool rational, TestCurve* c) {
-    std::mt19937 rng(5);
-    std::uniform_real_distribution<double> noise(-0.2, 0.2);
-    std::uniform_real_distribution<double> weight(0.5, 2.0);
-    c->knots.assign(kLengthDegree + 1, 0.0);
-    const int interior = kLengthCurvePoints - kLengthDegree - 1;
-    for (int i = 1; i <= interior; ++i) {
-        c->knots.push_back(static_cast<double>(i) / (interior + 1));
-    }
-    c->knots.insert(c->knots.end(), kLengthDegree + 1, 1.0);
-    c->points.clear();
-    for (int j = 0; j < kLengthCurvePoints; ++j) {
-        const double t = 0.25 * j;
-        const double x = std::cos(t) + noise(rng);
-        const double y = std::sin(t) + noise(rng);
-        const double z = 0.05 * j + noise(rng);
-        const double w = rational ? weight(rng) : 1.0;
-        c->points.push_back(rational ? WeightedPointRec{w * x, w * y, w * z, w}
-                                     : WeightedPointRec{x, y, z, NONRATIONAL_MARK});
-    }
-    c->link(kLengthDegree);
-}
+constexpr int kLengthDegree = vk::bench::kMainRoadDegree;
 
 // The length by 10-point Gauss-Legendre on 32 pieces of every span (error far below 1e-12).
 double referenceLength(const CurveRec* curve) {
@@ -84,7 +60,7 @@ double referenceLength(const CurveRec* curve) {
 // range(0): rational; range(1): the tolerance as a power of ten, 10^-range(1).
 void BM_CurveLength(benchmark::State& state) {
     TestCurve c;
-    lengthCurve(state.range(0) != 0, &c);
+    mainRoadCurve(state.range(0) != 0, &c);
     const double tol = std::pow(10.0, -static_cast<double>(state.range(1)));
     double length = 0.0;
     int16_t status = 0;
@@ -108,7 +84,7 @@ BENCHMARK(BM_CurveLength)
 // The arc-length knot vector of the same curve, into a separate record that keeps its storage.
 void BM_ArcLengthKnots(benchmark::State& state) {
     TestCurve c;
-    lengthCurve(state.range(0) != 0, &c);
+    mainRoadCurve(state.range(0) != 0, &c);
     MemStackRec stack;
     N_inurbs(&stack);
     CurveRec out;
@@ -130,7 +106,7 @@ BENCHMARK(BM_ArcLengthKnots)->ArgName("rational")->Arg(0)->Arg(1);
 #ifdef VK_BENCH_PEERS
 void BM_CurveLengthOcct(benchmark::State& state) {
     TestCurve c;
-    lengthCurve(state.range(0) != 0, &c);
+    mainRoadCurve(state.range(0) != 0, &c);
     const double tol = std::pow(10.0, -static_cast<double>(state.range(1)));
     GeomAdaptor_Curve adaptor(vk::test::toOcct(c));
     double length = 0.0;

@@ -6,10 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cmath>
 #include <random>
 #include <vector>
 
+#include "bench/main_road/main_road_support.h"
 #include "nurbs/core/memory.h"
 #include "nurbs/core/record_utils.h"
 #include "nurbs/tools/degree_elevation.h"
@@ -26,40 +26,16 @@
 
 namespace {
 
+using vk::bench::mainRoadCurve;
+using vk::bench::runOnFreshStack;
 using vk::test::TestCurve;
 
-constexpr int kPoints = 100;
-constexpr int kCubic = 3;
+constexpr int kCubic = vk::bench::kMainRoadDegree;
 constexpr double kInsertAt = 0.5123;
 constexpr double kSplitAt = 0.4321;
 constexpr double kSegmentFrom = 0.2071;
 constexpr double kSegmentTo = 0.7313;
 constexpr int kRefineCount = 100;
-
-// The main-road curve: a clamped cubic with uniform interior knots on [0, 1], its control
-// points along a wavy helix.
-void knotOpsCurve(bool rational, TestCurve* c) {
-    std::mt19937 rng(5);
-    std::uniform_real_distribution<double> noise(-0.2, 0.2);
-    std::uniform_real_distribution<double> weight(0.5, 2.0);
-    c->knots.assign(kCubic + 1, 0.0);
-    const int interior = kPoints - kCubic - 1;
-    for (int i = 1; i <= interior; ++i) {
-        c->knots.push_back(static_cast<double>(i) / (interior + 1));
-    }
-    c->knots.insert(c->knots.end(), kCubic + 1, 1.0);
-    c->points.clear();
-    for (int j = 0; j < kPoints; ++j) {
-        const double t = 0.25 * j;
-        const double x = std::cos(t) + noise(rng);
-        const double y = std::sin(t) + noise(rng);
-        const double z = 0.05 * j + noise(rng);
-        const double w = rational ? weight(rng) : 1.0;
-        c->points.push_back(rational ? WeightedPointRec{w * x, w * y, w * z, w}
-                                     : WeightedPointRec{x, y, z, NONRATIONAL_MARK});
-    }
-    c->link(kCubic);
-}
 
 // 100 sorted new knots inside (0, 1), none on a knot of the curve.
 std::vector<double> refinementKnots() {
@@ -73,22 +49,10 @@ std::vector<double> refinementKnots() {
     return X;
 }
 
-// Runs one call that writes a new curve on a fresh stack record per iteration.
-template <class Call>
-void runOnStack(benchmark::State& state, Call call) {
-    for (auto _ : state) {
-        MemStackRec stack;
-        N_inurbs(&stack);
-        benchmark::DoNotOptimize(call(&stack));
-        N_enurbs(&stack);
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-
 void BM_KnotInsertOne(benchmark::State& state) {
     TestCurve c;
-    knotOpsCurve(state.range(0) != 0, &c);
-    runOnStack(state, [&](MemStackRec* stack) {
+    mainRoadCurve(state.range(0) != 0, &c);
+    runOnFreshStack(state, [&](MemStackRec* stack) {
         CurveRec out;
         U_inicur(&out);
         return N_toocki(&c.curve, kInsertAt, 1, &out, stack, stack);
@@ -98,10 +62,10 @@ BENCHMARK(BM_KnotInsertOne)->ArgName("rational")->Arg(0)->Arg(1);
 
 void BM_KnotRefine100(benchmark::State& state) {
     TestCurve c;
-    knotOpsCurve(state.range(0) != 0, &c);
+    mainRoadCurve(state.range(0) != 0, &c);
     std::vector<double> X = refinementKnots();
     const KnotVectorRec list{kRefineCount - 1, X.data()};
-    runOnStack(state, [&](MemStackRec* stack) {
+    runOnFreshStack(state, [&](MemStackRec* stack) {
         CurveRec out;
         U_inicur(&out);
         return N_toocrf(&c.curve, &list, &out, stack, stack);
@@ -111,9 +75,9 @@ BENCHMARK(BM_KnotRefine100)->ArgName("rational")->Arg(0)->Arg(1);
 
 void BM_DegreeElevate(benchmark::State& state) {
     TestCurve c;
-    knotOpsCurve(state.range(0) != 0, &c);
+    mainRoadCurve(state.range(0) != 0, &c);
     const int t = static_cast<int>(state.range(1));
-    runOnStack(state, [&](MemStackRec* stack) {
+    runOnFreshStack(state, [&](MemStackRec* stack) {
         CurveRec out;
         U_inicur(&out);
         return N_toocde(&c.curve, t, &out, stack, stack);
@@ -123,8 +87,8 @@ BENCHMARK(BM_DegreeElevate)->ArgNames({"rational", "t"})->ArgsProduct({{0, 1}, {
 
 void BM_CurveSplit(benchmark::State& state) {
     TestCurve c;
-    knotOpsCurve(state.range(0) != 0, &c);
-    runOnStack(state, [&](MemStackRec* stack) {
+    mainRoadCurve(state.range(0) != 0, &c);
+    runOnFreshStack(state, [&](MemStackRec* stack) {
         CurveRec left;
         CurveRec right;
         U_inicur(&left);
@@ -136,8 +100,8 @@ BENCHMARK(BM_CurveSplit)->ArgName("rational")->Arg(0)->Arg(1);
 
 void BM_CurveSegment(benchmark::State& state) {
     TestCurve c;
-    knotOpsCurve(state.range(0) != 0, &c);
-    runOnStack(state, [&](MemStackRec* stack) {
+    mainRoadCurve(state.range(0) != 0, &c);
+    runOnFreshStack(state, [&](MemStackRec* stack) {
         CurveRec out;
         U_inicur(&out);
         return N_toocsg(&c.curve, kSegmentFrom, kSegmentTo, &out, stack, stack);
@@ -147,8 +111,8 @@ BENCHMARK(BM_CurveSegment)->ArgName("rational")->Arg(0)->Arg(1);
 
 void BM_BezierDecomposition(benchmark::State& state) {
     TestCurve c;
-    knotOpsCurve(state.range(0) != 0, &c);
-    runOnStack(state, [&](MemStackRec* stack) {
+    mainRoadCurve(state.range(0) != 0, &c);
+    runOnFreshStack(state, [&](MemStackRec* stack) {
         CurveRec** pieces = nullptr;
         int32_t last = 0;
         return N_toocdc(&c.curve, &pieces, &last, stack);
@@ -162,7 +126,7 @@ BENCHMARK(BM_BezierDecomposition)->ArgName("rational")->Arg(0)->Arg(1);
 template <class Change>
 void runOnOcctCopy(benchmark::State& state, Change change) {
     TestCurve c;
-    knotOpsCurve(state.range(0) != 0, &c);
+    mainRoadCurve(state.range(0) != 0, &c);
     const Handle(Geom_BSplineCurve) curve = vk::test::toOcct(c);
     for (auto _ : state) {
         Handle(Geom_BSplineCurve) copy = Handle(Geom_BSplineCurve)::DownCast(curve->Copy());
@@ -199,7 +163,7 @@ BENCHMARK(BM_Occt_IncreaseDegree)->ArgNames({"rational", "t"})->ArgsProduct({{0,
 // A split is two segments, each on its own copy.
 void BM_Occt_SplitBySegments(benchmark::State& state) {
     TestCurve c;
-    knotOpsCurve(state.range(0) != 0, &c);
+    mainRoadCurve(state.range(0) != 0, &c);
     const Handle(Geom_BSplineCurve) curve = vk::test::toOcct(c);
     for (auto _ : state) {
         Handle(Geom_BSplineCurve) left = Handle(Geom_BSplineCurve)::DownCast(curve->Copy());
@@ -220,7 +184,7 @@ BENCHMARK(BM_Occt_Segment)->ArgName("rational")->Arg(0)->Arg(1);
 
 void BM_Occt_BezierDecomposition(benchmark::State& state) {
     TestCurve c;
-    knotOpsCurve(state.range(0) != 0, &c);
+    mainRoadCurve(state.range(0) != 0, &c);
     const Handle(Geom_BSplineCurve) curve = vk::test::toOcct(c);
     for (auto _ : state) {
         GeomConvert_BSplineCurveToBezierCurve convert(curve);
@@ -234,7 +198,7 @@ BENCHMARK(BM_Occt_BezierDecomposition)->ArgName("rational")->Arg(0)->Arg(1);
 template <class Make>
 void runSisl(benchmark::State& state, Make make) {
     TestCurve c;
-    knotOpsCurve(state.range(0) != 0, &c);
+    mainRoadCurve(state.range(0) != 0, &c);
     SISLCurve* curve = vk::test::toSisl(c);
     for (auto _ : state) {
         SISLCurve* made = nullptr;

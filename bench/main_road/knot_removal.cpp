@@ -3,9 +3,7 @@
 // curve; beside it the same removal by OpenCASCADE on a copy of its curve (VK_BENCH_PEERS).
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <random>
-
+#include "bench/main_road/main_road_support.h"
 #include "nurbs/core/memory.h"
 #include "nurbs/core/record_utils.h"
 #include "nurbs/tools/knot_removal.h"
@@ -18,39 +16,15 @@
 
 namespace {
 
+using vk::bench::mainRoadCurve;
 using vk::test::TestCurve;
 
-constexpr int kRemovalCurvePoints = 100;
-constexpr int kRemovalDegree = 3;
+constexpr int kRemovalDegree = vk::bench::kMainRoadDegree;
 constexpr double kRemovalTolerance = 1e-9;
-
-// The main road's cubic: uniform interior knots on [0, 1], control points along a wavy helix.
-void removalCurve(bool rational, TestCurve* c) {
-    std::mt19937 rng(5);
-    std::uniform_real_distribution<double> noise(-0.2, 0.2);
-    std::uniform_real_distribution<double> weight(0.5, 2.0);
-    c->knots.assign(kRemovalDegree + 1, 0.0);
-    const int interior = kRemovalCurvePoints - kRemovalDegree - 1;
-    for (int i = 1; i <= interior; ++i) {
-        c->knots.push_back(static_cast<double>(i) / (interior + 1));
-    }
-    c->knots.insert(c->knots.end(), kRemovalDegree + 1, 1.0);
-    c->points.clear();
-    for (int j = 0; j < kRemovalCurvePoints; ++j) {
-        const double t = 0.25 * j;
-        const double x = std::cos(t) + noise(rng);
-        const double y = std::sin(t) + noise(rng);
-        const double z = 0.05 * j + noise(rng);
-        const double w = rational ? weight(rng) : 1.0;
-        c->points.push_back(rational ? WeightedPointRec{w * x, w * y, w * z, w}
-                                     : WeightedPointRec{x, y, z, NONRATIONAL_MARK});
-    }
-    c->link(kRemovalDegree);
-}
 
 // The knot inserted in the middle of the curve, and the curve that carries it.
 double withInsertedKnot(bool rational, TestCurve* c) {
-    removalCurve(rational, c);
+    mainRoadCurve(rational, c);
     const double u = 0.5 * (c->knots[50] + c->knots[51]);
     vk::test::insertKnot(c, u, 1);
     return u;

@@ -7,6 +7,7 @@
 
 #include <random>
 
+#include "bench/main_road/main_road_support.h"
 #include "nurbs/construct/cross_boundary.h"
 #include "nurbs/construct/symbolic_products.h"
 #include "nurbs/construct/symbolic_sums.h"
@@ -21,6 +22,7 @@
 
 namespace {
 
+using vk::bench::runOnFreshStack;
 using vk::test::CurveShape;
 using vk::test::TestCurve;
 using vk::test::TestFunction;
@@ -35,25 +37,13 @@ CurveShape shapeOf(int degree, int points, bool rational) {
     return shape;
 }
 
-// Runs call once per iteration on a fresh stack record.
-template <typename Call>
-void measure(benchmark::State& state, Call call) {
-    for (auto _ : state) {
-        MemStackRec stack;
-        N_inurbs(&stack);
-        benchmark::DoNotOptimize(call(&stack));
-        N_enurbs(&stack);
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-
 void BM_SymbolicFunctionProduct(benchmark::State& state) {
     std::mt19937 rng(3);
     TestFunction f;
     TestFunction g;
     vk::test::randomFunction(rng, 3, 23, 1, 0.0, 1.0, &f);
     vk::test::randomFunction(rng, 3, 23, 1, 0.0, 1.0, &g);
-    measure(state, [&](MemStackRec* stack) {
+    runOnFreshStack(state, [&](MemStackRec* stack) {
         CurveFuncRec out;
         U_inicfn(&out);
         return N_sympff(&f.function, &g.function, &out, stack);
@@ -67,7 +57,7 @@ void BM_SymbolicCurveProduct(benchmark::State& state) {
     TestCurve C;
     vk::test::randomFunction(rng, 3, 23, 1, 0.0, 1.0, &f);
     vk::test::randomCurve(rng, shapeOf(3, 23, state.range(0) != 0), &C);
-    measure(state, [&](MemStackRec* stack) {
+    runOnFreshStack(state, [&](MemStackRec* stack) {
         CurveRec out;
         U_inicur(&out);
         return N_sympfc(&f.function, &C.curve, &out, stack);
@@ -82,7 +72,7 @@ void BM_SymbolicSum(benchmark::State& state) {
     TestCurve b;
     vk::test::randomCurve(rng, shapeOf(2, 22, rational), &a);
     vk::test::randomCurve(rng, shapeOf(rational ? 2 : 3, 23, rational), &b);
-    measure(state, [&](MemStackRec* stack) {
+    runOnFreshStack(state, [&](MemStackRec* stack) {
         CurveRec out;
         U_inicur(&out);
         return N_symscc(&a.curve, &b.curve, SYMBOLIC_SUM, &out, stack);
@@ -94,7 +84,7 @@ void BM_SymbolicDerivativeCurve(benchmark::State& state) {
     std::mt19937 rng(9);
     TestCurve C;
     vk::test::randomCurve(rng, shapeOf(3, 100, false), &C);
-    measure(state, [&](MemStackRec* stack) {
+    runOnFreshStack(state, [&](MemStackRec* stack) {
         CurveRec out;
         U_inicur(&out);
         return N_symcnd(&C.curve, 1, &out, stack);
@@ -106,7 +96,7 @@ void BM_SymbolicRationalDerivativeCurve(benchmark::State& state) {
     std::mt19937 rng(11);
     TestCurve C;
     vk::test::randomCurve(rng, shapeOf(2, 22, true), &C);
-    measure(state, [&](MemStackRec* stack) {
+    runOnFreshStack(state, [&](MemStackRec* stack) {
         CurveRec out;
         U_inicur(&out);
         return N_symcrd(&C.curve, &out, stack);
@@ -123,7 +113,7 @@ void BM_SymbolicCrossBoundary(benchmark::State& state) {
     shape.maxMultiplicity = 1;
     vk::test::TestSurface S;
     vk::test::randomSurface(rng, shape, &S);
-    measure(state, [&](MemStackRec* stack) {
+    runOnFreshStack(state, [&](MemStackRec* stack) {
         CurveRec out;
         U_inicur(&out);
         return N_symcbr(&S.surface, BOUNDARY_U_START, &out, stack);

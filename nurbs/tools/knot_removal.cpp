@@ -18,6 +18,7 @@
 
 namespace {
 
+using vk::nurbs::BasisMaximum;
 using vk::nurbs::BlendCandidates;
 using vk::nurbs::BoundOfKnot;
 using vk::nurbs::CandidateGap;
@@ -61,18 +62,6 @@ PointRec euclidean(const WeightedPointRec& q) {
     }
     const double inverse = 1.0 / q.w;
     return PointRec{q.x * inverse, q.y * inverse, z * inverse};
-}
-
-// The largest value of N(i, p) on the knot vector U[0..last]; 1, the bound of every basis
-// function, when the search fails (its error stays recorded).
-double basisMaximum(double* U, int32_t last, int32_t i, int32_t p, double tol) {
-    KnotVectorRec knots{last, U};
-    double maximum = 1.0;
-    double where = 0.0;
-    if (N_kntmax(&knots, i, static_cast<int16_t>(p), tol, &maximum, &where) != kSuccess) {
-        return 1.0;
-    }
-    return maximum;
 }
 
 }  // namespace
@@ -216,8 +205,8 @@ extern "C" int16_t N_toocrm(CurveRec* curve, double u, int32_t num, double tol, 
             // actual maxima could not change the outcome and are skipped.
             estimate = gap * std::max(leftShare, rightShare);
             if (!(spent + estimate <= tolerance)) {
-                const double N1 = basisMaximum(U, last, plan.i - 1, p, searchTol);
-                const double N2 = basisMaximum(U, last, plan.i, p, searchTol);
+                const double N1 = BasisMaximum(U, last, plan.i - 1, p, searchTol);
+                const double N2 = BasisMaximum(U, last, plan.i, p, searchTol);
                 estimate = gap * std::max(leftShare * N1, rightShare * N2);
             }
             if (spent + estimate > tolerance) {
@@ -227,7 +216,7 @@ extern "C" int16_t N_toocrm(CurveRec* curve, double u, int32_t num, double tol, 
         } else {
             estimate = gap;
             if (!(spent + estimate <= tolerance)) {
-                estimate = gap * basisMaximum(U, last, plan.i, p, searchTol);
+                estimate = gap * BasisMaximum(U, last, plan.i, p, searchTol);
             }
             if (spent + estimate > tolerance) {
                 break;

@@ -21,7 +21,9 @@ using vk::nurbs::BlendCandidates;
 using vk::nurbs::BoundOfKnot;
 using vk::nurbs::CheapestKnot;
 using vk::nurbs::CloseUp;
+using vk::nurbs::DeviationFactors;
 using vk::nurbs::EliminateLine;
+using vk::nurbs::FactorScratch;
 using vk::nurbs::Fail;
 using vk::nurbs::KeptAtEnds;
 using vk::nurbs::kFailure;
@@ -31,6 +33,7 @@ using vk::nurbs::MarkInteriorRuns;
 using vk::nurbs::PlanSweep;
 using vk::nurbs::PolygonLine;
 using vk::nurbs::RemovableShape;
+using vk::nurbs::RemovalSpans;
 using vk::nurbs::ScaledTolerance;
 using vk::nurbs::ShiftOut;
 using vk::nurbs::StepsOnTheSpot;
@@ -81,22 +84,6 @@ struct Work {
                max2 != nullptr && factor != nullptr;
     }
 };
-
-// Minima and maxima of N(i, p) on each span of its support; a failed search widens them to
-// 0 and 1, the bounds of every basis function. Returns the search's status.
-int16_t spanExtremes(double* U, int32_t last, int32_t i, int32_t p, double tol, double* mins,
-                     double* maxs) {
-    KnotVectorRec knots{last, U};
-    double where = 0.0;
-    const int16_t status = N_kntmma(&knots, i, static_cast<int16_t>(p), tol, mins, maxs, &where);
-    if (status != kSuccess) {
-        for (int32_t q = 0; q <= p; ++q) {
-            mins[q] = 0.0;
-            maxs[q] = 1.0;
-        }
-    }
-    return status;
-}
 
 // In place the curve takes exactly sized copies of the result's arrays on stack, its own arrays
 // released there; nothing of it changes when an allocation fails.
@@ -179,34 +166,12 @@ int16_t removeAll(CurveRec* curve, double tol, const EndProtection& ends, CurveR
         const double u = U[r];
 
         // Deviation factors of the spans the removal touches.
-        const bool odd = (p + s) % 2 == 1;
-        const int32_t h = odd ? (p + s + 1) / 2 : (p + s) / 2;
-        const int32_t l = r - h;
-        double K = 0.0;
-        double J = 0.0;
-        int32_t lastSpan = l + p;
-        if (odd) {
-            const double a1 = (u - U[l]) / (U[l + p + 1] - U[l]);
-            const double a2 = (u - U[l + 1]) / (U[l + p + 2] - U[l + 1]);
-            K = a1 / (a1 + a2);
-            J = 1.0 - K;
-            const double c1 = K * a1;
-            const double c2 = J * (1.0 - a2);
-            spanExtremes(U, m, l, p, searchTol, work.min1, work.max1);
-            searchStatus = spanExtremes(U, m, l + 1, p, searchTol, work.min2, work.max2);
-            work.factor[0] = c1 * work.max1[0];
-            for (int32_t q = 1; q <= p; ++q) {
-                work.factor[q] = std::max(std::fabs(c1 * work.max1[q] - c2 * work.min2[q - 1]),
-                                          std::fabs(c2 * work.max2[q - 1] - c1 * work.min1[q]));
-            }
-            work.factor[p + 1] = c2 * work.max2[p];
-            lastSpan = l + p + 1;
-        } else {
-            searchStatus = spanExtremes(U, m, l, p, searchTol, work.min1, work.max1);
-            for (int32_t q = 0; q <= p; ++q) {
-                work.factor[q] = work.max1[q];
-            }
-        }
+        const RemovalSpans spans = DeviationFactors(
+            U, m, p, r, s, searchTol,
+            FactorScratch{work.min1, work.max1, work.min2, work.max2, work.factor});
+        searchStatus = spans.searchStatus;
+        const int32_t l = spans.first;
+        const int32_t lastSpan = spans.last;
         bool within = true;
         for (int32_t a = l; a <= lastSpan && within; ++a) {
             if (U[a] != U[a + 1]) {
@@ -231,8 +196,8 @@ int16_t removeAll(CurveRec* curve, double tol, const EndProtection& ends, CurveR
             work.bound[r] = kRefused;
             continue;
         }
-        if (odd) {
-            BlendCandidates(plan, K, work.temp);
+        if (spans.odd) {
+            BlendCandidates(plan, spans.share, work.temp);
         }
         WriteBack(plan, 0, work.temp, line);
 

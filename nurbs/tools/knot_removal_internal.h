@@ -1,17 +1,22 @@
 // The two-sided elimination behind every knot removal: the control points of a line (a curve's
 // polygon, or one column or row of a surface net) with one copy of a knot fewer, swept inward
 // from both ends of the affected points, the gap between the two candidates that meet in the
-// middle, the write-back of an accepted pass and the closing-up after the last one. Internal to
-// the library; the curve and surface removal routines share it.
+// middle, the write-back of an accepted pass and the closing-up after the last one, and the
+// basis-function extremes that turn a removal bound into a deviation. Internal to the library;
+// the curve and surface removal routines share it.
 #ifndef VK_NURBS_TOOLS_KNOT_REMOVAL_INTERNAL_H
 #define VK_NURBS_TOOLS_KNOT_REMOVAL_INTERNAL_H
 
 #include <stdint.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
 
+#include "nurbs/core/errors.h"
 #include "nurbs/core/record_utils.h"
 #include "nurbs/core/records.h"
+#include "nurbs/core/single_basis.h"
 #include "nurbs/core/tolerances.h"
 #include "nurbs/core/vectors.h"
 #include "nurbs/core/weighted_point.h"
@@ -235,6 +240,20 @@ inline double BoundOfKnot(WeightedPointRec* P, const double* U, int32_t p, int32
     return CandidateGap(plan, 0, line, temp);
 }
 
+// The largest value of N(i, p) on U[0..last]; 1, the bound of every basis function, when the
+// search fails (its error stays recorded). The search's status goes to *status when one is given.
+inline double BasisMaximum(double* U, int32_t last, int32_t i, int32_t p, double tol,
+                           int16_t* status = nullptr) {
+    KnotVectorRec knots{last, U};
+    double maximum = 1.0;
+    double where = 0.0;
+    const int16_t searched = N_kntmax(&knots, i, static_cast<int16_t>(p), tol, &maximum, &where);
+    if (status != nullptr) {
+        *status = searched;
+    }
+    return searched == kSuccess ? maximum : 1.0;
+}
+
 // ---- The greedy runs that remove every knot they can, cheapest first (all knots of a curve, or
 // the knots data points allow): a table of removal bounds kept at the last index of each interior
 // run of equal knots.
@@ -262,6 +281,76 @@ inline bool MarkInteriorRuns(const double* U, int32_t p, int32_t n, int32_t* mul
         k = end;
     }
     return true;
+}
+
+// Minima and maxima of N(i, p) on each span of its support; a failed search widens them to
+// 0 and 1, the bounds of every basis function. Returns the search's status.
+inline int16_t SpanExtremes(double* U, int32_t last, int32_t i, int32_t p, double tol, double* mins,
+                            double* maxs) {
+    KnotVectorRec knots{last, U};
+    double where = 0.0;
+    const int16_t status = N_kntmma(&knots, i, static_cast<int16_t>(p), tol, mins, maxs, &where);
+    if (status != kSuccess) {
+        for (int32_t q = 0; q <= p; ++q) {
+            mins[q] = 0.0;
+            maxs[q] = 1.0;
+        }
+    }
+    return status;
+}
+
+// Scratch of the deviation factors: the extremes of two basis functions (p + 1 values each) and
+// one factor per span touched (p + 2).
+struct FactorScratch {
+    double* min1;
+    double* max1;
+    double* min2;
+    double* max2;
+    double* factor;
+};
+
+// The spans first..last that removing the knot (r, s) of U[0..m] touches, with factor[a - first]
+// the most a removal bound moves the curve on span a. When p + s is odd (`odd`) the middle point
+// blends the two candidates, `share` the left one's part (0 otherwise); searchStatus is the
+// status of the last extremum search.
+struct RemovalSpans {
+    int32_t first;
+    int32_t last;
+    bool odd;
+    double share;
+    int16_t searchStatus;
+};
+
+inline RemovalSpans DeviationFactors(double* U, int32_t m, int32_t p, int32_t r, int32_t s,
+                                     double tol, const FactorScratch& work) {
+    const double u = U[r];
+    const bool odd = (p + s) % 2 == 1;
+    const int32_t h = odd ? (p + s + 1) / 2 : (p + s) / 2;
+    const int32_t l = r - h;
+    RemovalSpans spans{l, l + p, odd, 0.0, kSuccess};
+    if (odd) {
+        const double a1 = (u - U[l]) / (U[l + p + 1] - U[l]);
+        const double a2 = (u - U[l + 1]) / (U[l + p + 2] - U[l + 1]);
+        spans.share = a1 / (a1 + a2);
+        const double J = 1.0 - spans.share;
+        const double c1 = spans.share * a1;
+        const double c2 = J * (1.0 - a2);
+        SpanExtremes(U, m, l, p, tol, work.min1, work.max1);
+        spans.searchStatus = SpanExtremes(U, m, l + 1, p, tol, work.min2, work.max2);
+        work.factor[0] = c1 * work.max1[0];
+        for (int32_t q = 1; q <= p; ++q) {
+            work.factor[q] = std::max(std::fabs(c1 * work.max1[q] - c2 * work.min2[q - 1]),
+                                      std::fabs(c2 * work.max2[q - 1] - c1 * work.min1[q]));
+        }
+        work.factor[p + 1] = c2 * work.max2[p];
+        spans.last = l + p + 1;
+    } else {
+        spans.searchStatus = SpanExtremes(U, m, l, p, tol, work.min1, work.max1);
+        for (int32_t q = 0; q <= p; ++q) {
+            work.factor[q] = work.max1[q];
+        }
+    }
+    return spans;
 }
 
 // The index in p + 1 .. n of the smallest bound, the lowest one on a tie.

@@ -2,7 +2,6 @@
 #include "nurbs/tools/surface_knot_removal_all.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -21,17 +20,20 @@ namespace {
 using vk::nurbs::BlendCandidates;
 using vk::nurbs::CloseUp;
 using vk::nurbs::CopySurfaceInto;
+using vk::nurbs::DeviationFactors;
 using vk::nurbs::EachNetLine;
 using vk::nurbs::EliminateLine;
+using vk::nurbs::FactorScratch;
 using vk::nurbs::Fail;
 using vk::nurbs::kFailure;
 using vk::nurbs::kSuccess;
 using vk::nurbs::LineTable;
 using vk::nurbs::LocalStack;
+using vk::nurbs::MarkInteriorRuns;
 using vk::nurbs::PlanSweep;
+using vk::nurbs::RemovalSpans;
 using vk::nurbs::ScaledSurfaceTolerance;
 using vk::nurbs::ShiftOut;
-using vk::nurbs::SpanExtremes;
 using vk::nurbs::StepArrays;
 using vk::nurbs::SurfaceShapeHolds;
 using vk::nurbs::SweepPlan;
@@ -39,10 +41,8 @@ using vk::nurbs::WeightsInRange;
 using vk::nurbs::WriteBack;
 
 constexpr const char* kName = "N_TOOSRA";
-// Marks of the bound tables: no interior knot ends at this index, or the knot was refused for
-// the rest of the run.
-constexpr double kNoBound = DBL_MAX;
-constexpr double kRefused = 1e25;
+constexpr double kNoBound = vk::nurbs::kNoRemovalBound;
+constexpr double kRefused = vk::nurbs::kRefusedRemoval;
 constexpr double kSearchTolerance = 1e-5;
 
 // One direction of the surface as the run sees it: its knots, degree and sizes (those of the
@@ -114,21 +114,9 @@ bool markInteriorRuns(const SurfaceRec* s, Side* side, MemStackRec* local) {
         side->mult[k] = 0;
     }
     const double* K = side->alongU ? s->knotsU->knots : s->knotsV->knots;
-    const int32_t p = side->degree;
-    const int32_t n = side->lastPoint(s);
-    for (int32_t k = p + 1; k <= n; ++k) {
-        int32_t k1 = k;
-        while (k1 < n && K[k1 + 1] == K[k]) {
-            ++k1;
-        }
-        if (K[k] != K[p] && K[k1 + 1] != K[k]) {
-            if (k1 - k + 1 > p) {
-                Fail(ERR_INPUT, kName);
-                return false;
-            }
-            side->mult[k1] = k1 - k + 1;
-        }
-        k = k1;
+    if (!MarkInteriorRuns(K, side->degree, side->lastPoint(s), side->mult)) {
+        Fail(ERR_INPUT, kName);
+        return false;
     }
     return true;
 }
@@ -174,34 +162,13 @@ Outcome removeKnot(SurfaceRec* result, const Side& X, const Side& other, int32_t
     const double u = K[r];
 
     // Deviation factors of the spans of X the removal touches.
-    const bool odd = (p + s) % 2 == 1;
-    const int32_t h = odd ? (p + s + 1) / 2 : (p + s) / 2;
-    const int32_t l = r - h;
-    double Kshare = 0.0;
-    int32_t lastSpan = l + p;
-    double* R = work->factor;
-    if (odd) {
-        const double a1 = (u - K[l]) / (K[l + p + 1] - K[l]);
-        const double a2 = (u - K[l + 1]) / (K[l + p + 2] - K[l + 1]);
-        Kshare = a1 / (a1 + a2);
-        const double J = 1.0 - Kshare;
-        const double c1 = Kshare * a1;
-        const double c2 = J * (1.0 - a2);
-        SpanExtremes(K, mK, l, p, X.searchTol, work->min1, work->max1);
-        *searchStatus = SpanExtremes(K, mK, l + 1, p, X.searchTol, work->min2, work->max2);
-        R[0] = c1 * work->max1[0];
-        for (int32_t q = 1; q <= p; ++q) {
-            R[q] = std::max(std::fabs(c1 * work->max1[q] - c2 * work->min2[q - 1]),
-                            std::fabs(c2 * work->max2[q - 1] - c1 * work->min1[q]));
-        }
-        R[p + 1] = c2 * work->max2[p];
-        lastSpan = l + p + 1;
-    } else {
-        *searchStatus = SpanExtremes(K, mK, l, p, X.searchTol, work->min1, work->max1);
-        for (int32_t q = 0; q <= p; ++q) {
-            R[q] = work->max1[q];
-        }
-    }
+    const RemovalSpans spans = DeviationFactors(
+        K, mK, p, r, s, X.searchTol,
+        FactorScratch{work->min1, work->max1, work->min2, work->max2, work->factor});
+    *searchStatus = spans.searchStatus;
+    const int32_t l = spans.first;
+    const int32_t lastSpan = spans.last;
+    const double* R = work->factor;
     for (int32_t a = l; a <= lastSpan; ++a) {
         if (K[a] == K[a + 1]) {
             continue;
@@ -240,8 +207,8 @@ Outcome removeKnot(SurfaceRec* result, const Side& X, const Side& other, int32_t
     }
     EachNetLine(rows, X.alongU, 0, nO, [&](int32_t k, const auto& line) {
         WeightedPointRec* temp = work->temps.line(k);
-        if (odd) {
-            BlendCandidates(plan, Kshare, temp);
+        if (spans.odd) {
+            BlendCandidates(plan, spans.share, temp);
         }
         WriteBack(plan, 0, temp, line);
     });

@@ -1,7 +1,7 @@
 // What the surface knot removals share: the lines of a net that one knot's elimination runs
 // along (the columns for a u knot, the rows for a v knot), the sweep factors made once for all
-// of them, the tolerance of a rational surface and the basis-function extremes that turn a
-// removal bound into a deviation. Internal to the library.
+// of them and the tolerance of a rational surface (the basis-function extremes that turn a
+// removal bound into a deviation are the curves' own). Internal to the library.
 #ifndef VK_NURBS_TOOLS_SURFACE_KNOT_REMOVAL_INTERNAL_H
 #define VK_NURBS_TOOLS_SURFACE_KNOT_REMOVAL_INTERNAL_H
 
@@ -14,7 +14,6 @@
 #include "nurbs/core/memory.h"
 #include "nurbs/core/record_utils.h"
 #include "nurbs/core/records.h"
-#include "nurbs/core/single_basis.h"
 #include "nurbs/core/surface_transform.h"
 #include "nurbs/tools/knot_removal_internal.h"
 
@@ -109,33 +108,6 @@ inline double ScaledSurfaceTolerance(SurfaceRec* surface, double tol) {
     double dmax = 0.0;
     N_surmwp(surface, &wmin, &wmax, &dmin, &dmax);
     return wmin * tol / (1.0 + dmax);
-}
-
-// The largest value of N(i, d) on K[0..last]; 1, the bound of every basis function, when the
-// search fails (its error stays recorded, *status turns 1).
-inline double BasisMaximum(double* K, int32_t last, int32_t i, int32_t d, double tol,
-                           int16_t* status) {
-    KnotVectorRec knots{last, K};
-    double maximum = 1.0;
-    double where = 0.0;
-    *status = N_kntmax(&knots, i, static_cast<int16_t>(d), tol, &maximum, &where);
-    return *status == kSuccess ? maximum : 1.0;
-}
-
-// Minima and maxima of N(i, d) on each span of its support; a failed search widens them to 0
-// and 1. Returns the search's status.
-inline int16_t SpanExtremes(double* K, int32_t last, int32_t i, int32_t d, double tol, double* mins,
-                            double* maxs) {
-    KnotVectorRec knots{last, K};
-    double where = 0.0;
-    const int16_t status = N_kntmma(&knots, i, static_cast<int16_t>(d), tol, mins, maxs, &where);
-    if (status != kSuccess) {
-        for (int32_t q = 0; q <= d; ++q) {
-            mins[q] = 0.0;
-            maxs[q] = 1.0;
-        }
-    }
-    return status;
 }
 
 }  // namespace vk::nurbs

@@ -11,39 +11,14 @@
 
 #include "nurbs/core/errors.h"
 #include "nurbs/core/errors_internal.h"
+#include "tests/support/basis_support.h"
 
 namespace {
 
 using vk::nurbs::LastErrorCode;
 using vk::nurbs::LastErrorName;
-
-struct Knots {
-    std::vector<double> values;
-    KnotVectorRec rec;
-    explicit Knots(std::vector<double> v) : values(std::move(v)) {
-        rec.last = static_cast<int32_t>(values.size()) - 1;
-        rec.knots = values.data();
-    }
-    Knots(const Knots&) = delete;
-};
-
-// B-spline basis function N(i, p) from its recursive definition. The side picks which end of a
-// span is closed: SPAN_RIGHT uses [U[i], U[i+1]), SPAN_LEFT uses (U[i], U[i+1]].
-double referenceBasis(const std::vector<double>& U, int i, int p, double u, int side) {
-    if (p == 0) {
-        return side == SPAN_RIGHT ? (U[i] <= u && u < U[i + 1] ? 1.0 : 0.0)
-                                  : (U[i] < u && u <= U[i + 1] ? 1.0 : 0.0);
-    }
-    double value = 0.0;
-    if (U[i + p] != U[i]) {
-        value += (u - U[i]) / (U[i + p] - U[i]) * referenceBasis(U, i, p - 1, u, side);
-    }
-    if (U[i + p + 1] != U[i + 1]) {
-        value += (U[i + p + 1] - u) / (U[i + p + 1] - U[i + 1]) *
-                 referenceBasis(U, i + 1, p - 1, u, side);
-    }
-    return value;
-}
+using vk::test::Knots;
+using vk::test::referenceBasis;
 
 const std::vector<double> kCubic = {0, 0, 0, 0, 1, 2, 2, 3, 3, 3, 3};
 

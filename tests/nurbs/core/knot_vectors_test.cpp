@@ -16,23 +16,15 @@
 #include "nurbs/core/errors_internal.h"
 #include "nurbs/core/memory.h"
 #include "nurbs/core/memory_internal.h"
+#include "tests/support/basis_support.h"
 
 namespace {
 
 using vk::nurbs::LastErrorCode;
 using vk::nurbs::LastErrorName;
+using vk::test::Knots;
 
 using Values = std::vector<double>;
-
-struct Knots {
-    Values values;
-    KnotVectorRec rec;
-    explicit Knots(Values v) : values(std::move(v)) {
-        rec.last = static_cast<int32_t>(values.size()) - 1;
-        rec.knots = values.data();
-    }
-    Knots(const Knots&) = delete;
-};
 
 // An output list with room for `room` knots, its last index preset to show what is written.
 struct List {

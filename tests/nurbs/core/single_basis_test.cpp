@@ -13,45 +13,20 @@
 #include "nurbs/core/errors_internal.h"
 #include "nurbs/core/memory.h"
 #include "nurbs/core/memory_internal.h"
+#include "tests/support/basis_support.h"
 
 namespace {
 
 using vk::nurbs::LastErrorCode;
 using vk::nurbs::LastErrorName;
+using vk::test::Knots;
+using vk::test::referenceBasis;
 
 using Values = std::vector<double>;
-
-struct Knots {
-    Values values;
-    KnotVectorRec rec;
-    explicit Knots(Values v) : values(std::move(v)) {
-        rec.last = static_cast<int32_t>(values.size()) - 1;
-        rec.knots = values.data();
-    }
-    Knots(const Knots&) = delete;
-    int32_t functions(int p) const { return rec.last - p; }
-};
 
 void expectError(int32_t code, const char* name) {
     EXPECT_EQ(LastErrorCode(), code);
     EXPECT_STREQ(LastErrorName(), name);
-}
-
-// N(i, p) from its recursive definition; the side picks which end of a span is closed.
-double referenceBasis(const Values& U, int i, int p, double u, int side) {
-    if (p == 0) {
-        return side == SPAN_RIGHT ? (U[i] <= u && u < U[i + 1] ? 1.0 : 0.0)
-                                  : (U[i] < u && u <= U[i + 1] ? 1.0 : 0.0);
-    }
-    double value = 0.0;
-    if (U[i + p] != U[i]) {
-        value += (u - U[i]) / (U[i + p] - U[i]) * referenceBasis(U, i, p - 1, u, side);
-    }
-    if (U[i + p + 1] != U[i + 1]) {
-        value += (U[i + p + 1] - u) / (U[i + p + 1] - U[i + 1]) *
-                 referenceBasis(U, i + 1, p - 1, u, side);
-    }
-    return value;
 }
 
 struct VectorCase {
