@@ -103,25 +103,35 @@ CurveView ViewOf(const CurveRec* curve, int16_t end) {
 }
 
 // Degree 1: Q appended as a new polyline point; the step keeps uniform knots uniform and
-// otherwise scales the end span by the lengths of the new and the old end leg.
+// otherwise scales the end span by the lengths of the new and the old end leg. A Q that
+// coincides with the end point leaves nothing to extend: the new leg would have no length and,
+// scaled by it, the step none either, so the end knot would stand p + 2 times.
 int16_t ExtendPolylineToPoint(const CurveView& c, const Homogeneous& target, bool planar,
                               OutputRecord<CurveRec>* output, const char* name) {
     const double* U = c.U;
     const int32_t m = c.m;
     const int32_t n = c.n;
+    const PointRec Pe = Euclidean(c.P[c.endIndex()]);
+    const double reach = Length(Difference(Euclidean(target), Pe));
+    if (!(reach > vk::nurbs::kPointTolerance)) {
+        return Fail(ERR_DEGENERATE, name);
+    }
     double t = c.atStart ? (m <= 3 ? U[m] - U[0] : U[2] - U[1]) : U[m] - U[m - 2];
     bool uniform = m > 3;
     for (int32_t j = 3; uniform && j <= m - 1; ++j) {
         uniform = std::fabs((U[j] - U[j - 1]) - (U[2] - U[1])) <= kRelativeStep * c.range();
     }
     if (!uniform) {
-        const PointRec Pe = Euclidean(c.P[c.endIndex()]);
         const PointRec Pnext = Euclidean(c.P[c.atStart ? 1 : n - 1]);
-        const double reach = Length(Difference(Euclidean(target), Pe));
         const double leg = Length(Difference(Pe, Pnext));
         if (M_chkfop(reach, leg, FOP_DIVIDE) == FOP_SAFE) {
             t *= reach / leg;
         }
+    }
+    // A step lost beside the end value (or grown past every double) gives no new knot.
+    const double newEnd = c.atStart ? U[0] - t : U[m] + t;
+    if (!(std::isfinite(newEnd) && (c.atStart ? newEnd < U[0] : newEnd > U[m]))) {
+        return Fail(ERR_DEGENERATE, name);
     }
     if (output->Prepare(name, n + 1, static_cast<int16_t>(1), m + 1) != kSuccess) {
         return kFailure;
@@ -135,11 +145,11 @@ int16_t ExtendPolylineToPoint(const CurveView& c, const Homogeneous& target, boo
     }
     R[c.atStart ? 0 : n + 1] = FromHomogeneous(target, c.rational, planar);
     if (c.atStart) {
-        knots[0] = knots[1] = U[0] - t;
+        knots[0] = knots[1] = newEnd;
         std::copy(U + 1, U + m + 1, knots + 2);
     } else {
         std::copy(U, U + m, knots);
-        knots[m] = knots[m + 1] = U[m] + t;
+        knots[m] = knots[m + 1] = newEnd;
     }
     return kSuccess;
 }

@@ -26,10 +26,11 @@ VK_EXTERN_C_BEGIN
  * of its far control point, then removes the joint knots again (the joint is then C^(p-1)).
  * A planar curve stays planar when Q has z = 0, and becomes 3-D otherwise. Errors under
  * "N_CURXCP": ERR_DEGREE for p < 1 or (kind 4) p above 28; ERR_OPTION for another kind at degree
- * 2 or more; kind 2: ERR_DEGENERATE for a vanishing end derivative, ERR_INPUT for Q on the end
- * tangent behind the end (Q at the end point fails in the normalisation, ERR_DEGENERATE under
- * "G_VECNOR"); kind 4: ERR_INPUT for a degenerate end piece, ERR_WEIGHT. Failures of evaluation,
- * knot insertion and knot removal are passed on. */
+ * 2 or more; degree 1: ERR_DEGENERATE for Q within 1e-7 of the end point (nothing to extend) or
+ * a step that gives no new end knot; kind 2: ERR_DEGENERATE for a vanishing end derivative,
+ * ERR_INPUT for Q on the end tangent behind the end (Q at the end point fails in the normalisation,
+ * ERR_DEGENERATE under "G_VECNOR"); kind 4: ERR_INPUT for a degenerate end piece, ERR_WEIGHT.
+ * Failures of evaluation, knot insertion and knot removal are passed on. */
 VK_API int16_t N_curxcp(CurveRec* curve, const PointRec* Q, int16_t end, int16_t kind,
                         CurveRec* out, MemStackRec* inStack, MemStackRec* outStack);
 

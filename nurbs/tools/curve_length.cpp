@@ -303,7 +303,10 @@ namespace {
 // knots[0..m] := the arc-length knots of the curve (degree p, knots U[0..m]) of length L
 // measured on work: breaks (runs of multiplicity p or more, and the end) at their lengths from
 // the start, the knots between two breaks mapped linearly. Nothing of the curve is written.
-int16_t arcLengthKnots(CurveRec* work, double tol, double L, double* knots) {
+// *lengthless tells whether some piece between two breaks has no length: its knots would then
+// fall together with both breaks into one run, more than the degree allows.
+int16_t arcLengthKnots(CurveRec* work, double tol, double L, double* knots, bool* lengthless) {
+    *lengthless = false;
     const int32_t p = work->degree;
     const int32_t m = work->knots->last;
     const double* U = work->knots->knots;
@@ -328,6 +331,9 @@ int16_t arcLengthKnots(CurveRec* work, double tol, double L, double* knots) {
                     return kFailure;
                 }
                 S = f + lambda;
+            }
+            if (!(S - f > kZeroLength)) {
+                *lengthless = true;
             }
             for (int32_t k = lastOfBreak + 1; k < d; ++k) {
                 knots[k] = f + (U[k] - a) * (S - f) / (h - a);
@@ -366,11 +372,8 @@ extern "C" int16_t N_gprcap(CurveRec* curve, double tol, CurveRec* out, MemStack
     const int32_t n = curve->polygon->last;
     const int32_t m = curve->knots->last;
     const int16_t p = curve->degree;
-    if (out != curve && U_curchk(out, n, p, m, kName, stack) != kSuccess) {
-        return kFailure;
-    }
     // Lengths are measured on a copy of the curve with its own knots, and the new knots are made
-    // apart: the output's knots (which may be the curve's) change only when all is found.
+    // apart: the output (which may be the curve) is touched only when all is found.
     LocalStack local;
     CurveRec work;
     U_inicur(&work);
@@ -383,8 +386,16 @@ extern "C" int16_t N_gprcap(CurveRec* curve, double tol, CurveRec* out, MemStack
     }
     double L = 0.0;
     const double* U = work.knots->knots;
+    bool lengthless = false;
     if (N_gprcle(&work, U[0], U[m], tol, LENGTH_TOL_RELATIVE, &L) != kSuccess ||
-        arcLengthKnots(&work, tol, L, knots) != kSuccess) {
+        arcLengthKnots(&work, tol, L, knots, &lengthless) != kSuccess) {
+        return kFailure;
+    }
+    // A curve, or a piece between two breaks, without length has no arc-length parameter.
+    if (lengthless) {
+        return Fail(ERR_DEGENERATE, kName);
+    }
+    if (out != curve && U_curchk(out, n, p, m, kName, stack) != kSuccess) {
         return kFailure;
     }
     if (out != curve) {
@@ -441,6 +452,20 @@ struct Runs {
         }
     }
 
+    // Whether every run's mean over `lines` isocurves lies beyond the previous one (the first
+    // beyond 0): otherwise runs would fall together into a knot of too high a multiplicity.
+    bool advance(int32_t lines) const {
+        double previous = 0.0;
+        for (int32_t run = 0; run < count; ++run) {
+            const double mean = sum[run] / lines;
+            if (!(mean > previous)) {
+                return false;
+            }
+            previous = mean;
+        }
+        return true;
+    }
+
     // knots[0..p] := 0, then every run's mean over `lines` isocurves, repeated by multiplicity.
     void write(int32_t p, int32_t lines, double* knots) const {
         for (int32_t k = 0; k <= p; ++k) {
@@ -457,16 +482,23 @@ struct Runs {
 };
 
 // One direction of the surface: the isocurves along it at the Greville abscissae of the other
-// direction, each given arc-length knots, summed per run into runs.
+// direction, each given arc-length knots (into knots), summed per run into runs. An isocurve
+// without length (a collapsed edge) adds nothing; only the means are required to advance.
 int16_t sumIsocurveKnots(SurfaceRec* surface, int16_t type, const double* stations,
-                         int32_t lastStation, double tol, CurveRec* work, Runs* runs,
+                         int32_t lastStation, double tol, CurveRec* work, double* knots, Runs* runs,
                          MemStackRec* stack) {
     for (int32_t i = 0; i <= lastStation; ++i) {
-        if (N_tooscx(surface, stations[i], type, work, stack) != kSuccess ||
-            N_gprcap(work, tol, work, stack) != kSuccess) {
+        if (N_tooscx(surface, stations[i], type, work, stack) != kSuccess) {
             return kFailure;
         }
-        runs->add(work->knots->knots);
+        const double* U = work->knots->knots;
+        double L = 0.0;
+        bool lengthless = false;
+        if (N_gprcle(work, U[0], U[work->knots->last], tol, LENGTH_TOL_RELATIVE, &L) != kSuccess ||
+            arcLengthKnots(work, tol, L, knots, &lengthless) != kSuccess) {
+            return kFailure;
+        }
+        runs->add(knots);
     }
     return kSuccess;
 }
@@ -492,9 +524,6 @@ extern "C" int16_t N_gprsap(SurfaceRec* surface, double tol, SurfaceRec* out, Me
     const int16_t q = surface->degreeV;
     const int32_t mu = surface->knotsU->last;
     const int32_t mv = surface->knotsV->last;
-    if (out != surface && U_surchk(out, n, m, p, q, mu, mv, kName, stack) != kSuccess) {
-        return kFailure;
-    }
     LocalStack local;
     // Each direction has a work curve of its own sizes: an isocurve's output record keeps the
     // sizes of the last one written as its capacity, too small for a longer direction.
@@ -508,7 +537,8 @@ extern "C" int16_t N_gprsap(SurfaceRec* surface, double tol, SurfaceRec* out, Me
     double* stationsU = stationsV ? S_getr1d(n, local.get()) : nullptr;
     double* knotsU = stationsU ? S_getr1d(mu, local.get()) : nullptr;
     double* knotsV = knotsU ? S_getr1d(mv, local.get()) : nullptr;
-    if (knotsV == nullptr || U_getcur(&alongU, n, p, mu, local.get()) != kSuccess ||
+    double* isocurveKnots = knotsV ? S_getr1d(std::max(mu, mv), local.get()) : nullptr;
+    if (isocurveKnots == nullptr || U_getcur(&alongU, n, p, mu, local.get()) != kSuccess ||
         U_getcur(&alongV, m, q, mv, local.get()) != kSuccess ||
         !runsU.make(surface->knotsU, p, local.get()) ||
         !runsV.make(surface->knotsV, q, local.get())) {
@@ -518,8 +548,18 @@ extern "C" int16_t N_gprsap(SurfaceRec* surface, double tol, SurfaceRec* out, Me
         !grevilleAbscissae(surface->knotsU, p, n, stationsU)) {
         return kFailure;
     }
-    if (sumIsocurveKnots(surface, 1, stationsV, m, tol, &alongU, &runsU, local.get()) != kSuccess ||
-        sumIsocurveKnots(surface, 2, stationsU, n, tol, &alongV, &runsV, local.get()) != kSuccess) {
+    if (sumIsocurveKnots(surface, 1, stationsV, m, tol, &alongU, isocurveKnots, &runsU,
+                         local.get()) != kSuccess ||
+        sumIsocurveKnots(surface, 2, stationsU, n, tol, &alongV, isocurveKnots, &runsV,
+                         local.get()) != kSuccess) {
+        return kFailure;
+    }
+    // A direction in which the surface has no length, or a strip of it none, has no arc-length
+    // parameter.
+    if (!runsU.advance(m + 1) || !runsV.advance(n + 1)) {
+        return Fail(ERR_DEGENERATE, kName);
+    }
+    if (out != surface && U_surchk(out, n, m, p, q, mu, mv, kName, stack) != kSuccess) {
         return kFailure;
     }
     runsU.write(p, m + 1, knotsU);

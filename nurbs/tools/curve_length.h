@@ -43,9 +43,11 @@ VK_API int16_t B_arclen(const WeightedPointRec* points, int16_t p, double tol, d
  * measured piece's extent), the knots in between are mapped linearly between their two breaks.
  * Degree and control points are kept. out may be curve itself; otherwise it is allocated on
  * stack when empty or must hold the curve's sizes (ERR_STORAGE "N_GPRCAP"). The new knots are
- * made apart and written only when every length was found, so a failure leaves the knots of an
- * in-place call as they were. Fails also with ERR_INPUT "N_GPRCAP" for a record whose arrays
- * are missing or whose sizes disagree, and with the errors of N_gprcle. */
+ * made apart and out is checked and written only when every length was found, so a failure
+ * leaves an in-place curve and a separate out as they were. A curve, or a piece between two
+ * breaks, of length 1e-12 or less has no arc-length parameter: ERR_DEGENERATE "N_GPRCAP". Fails
+ * also with ERR_INPUT "N_GPRCAP" for a record whose arrays are missing or whose sizes disagree,
+ * and with the errors of N_gprcle. */
 VK_API int16_t N_gprcap(CurveRec* curve, double tol, CurveRec* out, MemStackRec* stack);
 
 /* out := the surface with arc-length knot vectors in both directions: each break value of U
@@ -53,10 +55,14 @@ VK_API int16_t N_gprcap(CurveRec* curve, double tol, CurveRec* out, MemStackRec*
  * value after N_gprcap (and likewise for V), so both vectors run from 0 to the mean length of
  * their isocurves. The net is kept. out may be the surface itself; otherwise it is allocated on
  * stack when empty or must hold the surface's sizes (ERR_STORAGE "N_GPRSAP"). Both new vectors
- * are written only at the end, so a failure leaves the knots of an in-place call as they were.
- * Fails also with ERR_INPUT "N_GPRSAP" for a record whose arrays are missing or whose sizes
- * disagree, with the errors of the Greville abscissae (ERR_DEGREE "N_KNTAND" for degree 0), of
- * the isocurves and of N_gprcap, and with ERR_MEMORY. */
+ * are made apart and out is checked and written only at the end, so a failure leaves an
+ * in-place surface and a separate out as they were. An isocurve without length (a collapsed
+ * edge) counts with knots all 0; when the means of two successive knot values do not advance
+ * (the surface has no length in a direction, or a strip of it none) the call fails with
+ * ERR_DEGENERATE "N_GPRSAP". Fails also with ERR_INPUT "N_GPRSAP" for a record whose arrays are
+ * missing or whose sizes disagree, with the errors of the Greville abscissae (ERR_DEGREE
+ * "N_KNTAND" for degree 0), of the isocurves and of the length measurement, and with
+ * ERR_MEMORY. */
 VK_API int16_t N_gprsap(SurfaceRec* surface, double tol, SurfaceRec* out, MemStackRec* stack);
 
 /* *bound := the largest |C''| over p + 1 even parameters of every Bezier piece of the curve

@@ -1,6 +1,7 @@
 // Knot insertion (Boehm's scheme) and knot refinement of curves, surfaces and curve functions.
 #include "nurbs/tools/knot_insert.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <type_traits>
 
@@ -203,6 +204,29 @@ int16_t RefineLines(const Lines& lines, const double* U, int32_t m, int p, const
     return kSuccess;
 }
 
+// Whether every value of the sorted list X, counted with its copies in X and in the knots,
+// stays at most p times in the refined vector: a knot beyond that would break the curve apart
+// there and leave a record that no longer describes one. A piecewise constant (p = 0) has every
+// interior knot once, where its steps are.
+bool MultiplicitiesHold(const KnotVectorRec* knots, int p, const KnotVectorRec* X) {
+    const int64_t limit = p > 0 ? p : 1;
+    const double* U = knots->knots;
+    const double* end = U + knots->last + 1;
+    for (int32_t j = 0; j <= X->last;) {
+        const double x = X->knots[j];
+        int32_t copies = 0;
+        while (j <= X->last && X->knots[j] == x) {
+            ++copies;
+            ++j;
+        }
+        const auto present = std::equal_range(U, end, x);
+        if (copies + (present.second - present.first) > limit) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The checks of a refinement list on the knot vector of degree p, and the spans a (of X[0]) and
 // b (of X[r], plus one).
 int16_t LocateRefinement(const KnotVectorRec* knots, int p, const KnotVectorRec* X,
@@ -211,6 +235,9 @@ int16_t LocateRefinement(const KnotVectorRec* knots, int p, const KnotVectorRec*
     if (E_endpar(knots, X->knots[0], name) != kSuccess ||
         E_endpar(knots, X->knots[r], name) != kSuccess) {
         return kFailure;
+    }
+    if (!MultiplicitiesHold(knots, p, X)) {
+        return Fail(ERR_KNOTS, name);
     }
     if (N_kntfsp(knots, static_cast<int16_t>(p), X->knots[0], SPAN_RIGHT, a) != kSuccess ||
         N_kntfsp(knots, static_cast<int16_t>(p), X->knots[r], SPAN_RIGHT, b) != kSuccess) {

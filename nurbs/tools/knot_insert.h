@@ -32,13 +32,14 @@ VK_API int16_t N_toocki(CurveRec* curve, double u, int32_t r, CurveRec* out, Mem
 VK_API int16_t N_tooski(SurfaceRec* surface, double x, int32_t r, int16_t dir, SurfaceRec* out,
                         MemStackRec* inStack, MemStackRec* outStack);
 /* Inserts the knots X[0..r] at once: out gets n + r + 2 points and m + r + 2 knots. ERR_INPUT for
- * an empty list, ERR_PARAM when X[0] or X[r] is not strictly inside (U[0], U[m]). A list that
- * would raise a multiplicity above p gives no valid curve; where it would lead the scheme past
- * its arrays, ERR_INPUT. */
+ * an empty list, ERR_PARAM when X[0] or X[r] is not strictly inside (U[0], U[m]), then ERR_KNOTS
+ * when a value of the list, with its copies in the list and in the knots, would stand more than
+ * p times (once at degree 0); nothing is written then. An unsorted list that would lead the scheme past its arrays
+ * is ERR_INPUT. */
 VK_API int16_t N_toocrf(CurveRec* curve, const KnotVectorRec* X, CurveRec* out,
                         MemStackRec* inStack, MemStackRec* outStack);
 /* N_toocrf for direction dir of a surface; checks in the order: empty list (ERR_INPUT), dir
- * (ERR_OPTION), the ends of the list (ERR_PARAM). */
+ * (ERR_OPTION), the ends of the list (ERR_PARAM), the multiplicities (ERR_KNOTS). */
 VK_API int16_t N_toosrf(SurfaceRec* surface, const KnotVectorRec* X, int16_t dir, SurfaceRec* out,
                         MemStackRec* inStack, MemStackRec* outStack);
 /* N_toocrf for a scalar curve function. */

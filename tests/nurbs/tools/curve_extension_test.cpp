@@ -11,6 +11,7 @@
 #include <set>
 #include <vector>
 
+#include "nurbs/core/checks.h"
 #include "nurbs/core/curve_eval.h"
 #include "nurbs/core/errors.h"
 #include "nurbs/core/errors_internal.h"
@@ -216,6 +217,64 @@ TEST(CurveToPointDegreeOne, StepKeepsUniformKnotsAndScalesOthers) {
         EXPECT_LT(pointDistance(pointAt(&out, newEnd), c.Q), 1e-12);
         EXPECT_LT(curveDeviation(&curve.curve, &out), 1e-12);
     }
+}
+
+// A target at the end point (within the coincidence tolerance) leaves a polyline nothing to
+// extend: a leg without length, and a step scaled by it that would stand the end knot p + 2
+// times. So does a step too small to move the end value. Both are refused, the curve in place
+// and a separate output left as they were.
+TEST(CurveToPointDegreeOne, NothingToExtendIsRefused) {
+    struct Case {
+        const char* what;
+        std::vector<double> knots;
+        std::vector<WeightedPointRec> points;
+        int16_t end;
+        PointRec Q;
+    };
+    const std::vector<WeightedPointRec> line = {plain(0, 0, 0), plain(1, 0, 0), plain(2, 0, 0)};
+    const std::vector<Case> cases = {
+        {"not uniform", {0, 0, 1, 3, 3}, line, kEnd, {2, 0, 0}},
+        {"a single span", {0, 0, 1, 1}, {plain(0, 0, 0), plain(2, 0, 0)}, kStart, {0, 0, 0}},
+        {"uniform, within the tolerance", {0, 0, 1, 2, 2}, line, kEnd, {2, 5e-8, 0}},
+        {"rational",
+         {0, 0, 1, 3, 3},
+         {weighted(0, 0, 0, 2), weighted(1, 0, 0, 1), weighted(2, 1, 0, 4)},
+         kEnd,
+         {2, 1, 0}},
+        {"a step lost beside the end value",
+         {0, 0, 1, 3, 3},
+         {plain(-2e12, 0, 0), plain(-1e12, 0, 0), plain(0, 0, 0)},
+         kEnd,
+         {2e-7, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestCurve source;
+        literalCurve(&source, 1, c.points, c.knots);
+        ScopedStack stack;
+        CurveRec out;
+        U_inicur(&out);
+        E_clrerr();
+        EXPECT_EQ(N_curxcp(&source.curve, &c.Q, c.end, 2, &out, stack.get(), stack.get()), 1);
+        EXPECT_TRUE(errorIs(ERR_DEGENERATE, "N_CURXCP"));
+        EXPECT_EQ(U_iscurn(&out), 1);
+        CurveRec curve = copyOnStack(source.curve, stack.get());
+        const vk::test::CurveState before = stateOf(curve);
+        E_clrerr();
+        EXPECT_EQ(N_curxcp(&curve, &c.Q, c.end, 2, &curve, stack.get(), stack.get()), 1);
+        EXPECT_TRUE(errorIs(ERR_DEGENERATE, "N_CURXCP"));
+        EXPECT_TRUE(sameState(before, curve));
+    }
+    // Just beyond the tolerance the polyline gets its new leg, with a knot vector that holds.
+    TestCurve source;
+    literalCurve(&source, 1, line, {0, 0, 1, 3, 3});
+    ScopedStack stack;
+    CurveRec out;
+    U_inicur(&out);
+    const PointRec Q{2 + 2e-7, 0, 0};
+    ASSERT_EQ(N_curxcp(&source.curve, &Q, kEnd, 2, &out, stack.get(), stack.get()), 0);
+    EXPECT_EQ(E_kntdef(out.knots, out.degree, "TEST"), 0);
+    EXPECT_LT(pointDistance(pointAt(&out, lastKnot(out)), Q), 1e-12);
 }
 
 // Q on the end tangent beyond the end: the new piece is straight, through the chord's midpoint.

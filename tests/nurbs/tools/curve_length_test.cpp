@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "nurbs/core/bezier.h"
+#include "nurbs/core/checks.h"
 #include "nurbs/core/curve_eval.h"
 #include "nurbs/core/curve_transform.h"
 #include "nurbs/core/errors.h"
@@ -413,6 +414,111 @@ TEST_F(CurveLength, ArcLengthKnotsRefusals) {
         }
         ASSERT_EQ(LastErrorCode(), ERR_MEMORY);
         ASSERT_EQ(c.knots, old) << "request " << k;
+    }
+}
+
+// A curve, or a piece between two breaks, without length has no arc-length parameter: its knots
+// would fall together with the breaks into runs longer than the degree allows. Such a call is
+// refused with nothing written; a short piece that has a length keeps a valid knot vector.
+TEST_F(CurveLength, ArcLengthKnotsNeedALength) {
+    struct Case {
+        const char* what;
+        int degree;
+        std::vector<PointRec> points;
+        std::vector<double> knots;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"a point",
+         3,
+         {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}, {1, 2, 3}},
+         {0, 0, 0, 0, 1, 1, 1, 1},
+         true},
+        {"a polyline with a repeated point",
+         1,
+         {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {2, 1, 0}},
+         {0, 0, 1, 2, 3, 3},
+         true},
+        {"a quadratic whose first piece stands still",
+         2,
+         {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {1, 1, 0}, {2, 0, 0}},
+         {0, 0, 0, 0.5, 0.5, 1, 1, 1},
+         true},
+        {"a polyline with a short leg",
+         1,
+         {{0, 0, 0}, {1, 0, 0}, {1, 1e-6, 0}, {2, 1, 0}},
+         {0, 0, 1, 2, 3, 3},
+         false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TestCurve c;
+        makeCurve(&c, k.degree, k.points, {}, k.knots);
+        ScopedStack stack;
+        CurveRec out;
+        U_inicur(&out);
+        if (!k.refused) {
+            ASSERT_EQ(N_gprcap(&c.curve, 1e-6, &out, stack.get()), 0);
+            EXPECT_EQ(E_kntdef(out.knots, out.degree, "TEST"), 0);
+            continue;
+        }
+        E_clrerr();
+        EXPECT_EQ(N_gprcap(&c.curve, 1e-6, &out, stack.get()), 1);
+        EXPECT_TRUE(errorIs(ERR_DEGENERATE, "N_GPRCAP"));
+        EXPECT_EQ(U_iscurn(&out), 1);
+        const double* storage = c.curve.knots->knots;
+        EXPECT_EQ(N_gprcap(&c.curve, 1e-6, &c.curve, stack.get()), 1);
+        EXPECT_TRUE(errorIs(ERR_DEGENERATE, "N_GPRCAP"));
+        EXPECT_EQ(c.curve.knots->knots, storage);
+        EXPECT_EQ(c.knots, k.knots);
+    }
+}
+
+// A surface with a collapsed edge still gets arc-length knots (the edge counts with length 0 in
+// the mean); a surface without length in a direction has none and is refused as a whole.
+TEST_F(CurveLength, SurfaceArcLengthKnotsNeedALength) {
+    struct Case {
+        const char* what;
+        std::vector<PointRec> points;  // 2 x 2, u index outer
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"a collapsed edge", {{0, 0, 0}, {0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, false},
+        {"no length along v", {{0, 0, 0}, {0, 0, 0}, {1, 0, 0}, {1, 0, 0}}, true},
+        {"a point", {{2, 2, 2}, {2, 2, 2}, {2, 2, 2}, {2, 2, 2}}, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TestSurface s;
+        s.countU = 2;
+        s.countV = 2;
+        s.knotsU = {0, 0, 1, 1};
+        s.knotsV = {0, 0, 1, 1};
+        for (const PointRec& e : k.points) {
+            s.points.push_back({e.x, e.y, e.z, NONRATIONAL_MARK});
+        }
+        s.link(1, 1);
+        ScopedStack stack;
+        SurfaceRec out;
+        U_inisur(&out);
+        if (!k.refused) {
+            ASSERT_EQ(N_gprsap(&s.surface, 1e-6, &out, stack.get()), 0);
+            EXPECT_EQ(E_kntdef(out.knotsU, out.degreeU, "TEST"), 0);
+            EXPECT_EQ(E_kntdef(out.knotsV, out.degreeV, "TEST"), 0);
+            // The isocurves along u have lengths 1 and sqrt 2, those along v 0 and 1.
+            const double u = 0.5 * (1.0 + std::sqrt(2.0));
+            EXPECT_EQ(knotsOf(out.knotsU), (std::vector<double>{0, 0, u, u}));
+            EXPECT_EQ(knotsOf(out.knotsV), (std::vector<double>{0, 0, 0.5, 0.5}));
+            continue;
+        }
+        E_clrerr();
+        EXPECT_EQ(N_gprsap(&s.surface, 1e-6, &out, stack.get()), 1);
+        EXPECT_TRUE(errorIs(ERR_DEGENERATE, "N_GPRSAP"));
+        EXPECT_EQ(U_issurn(&out), 1);
+        EXPECT_EQ(N_gprsap(&s.surface, 1e-6, &s.surface, stack.get()), 1);
+        EXPECT_TRUE(errorIs(ERR_DEGENERATE, "N_GPRSAP"));
+        EXPECT_EQ(s.knotsU, (std::vector<double>{0, 0, 1, 1}));
+        EXPECT_EQ(s.knotsV, (std::vector<double>{0, 0, 1, 1}));
     }
 }
 

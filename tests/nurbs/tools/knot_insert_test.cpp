@@ -10,13 +10,14 @@
 #include <set>
 #include <vector>
 
+#include "nurbs/core/checks.h"
 #include "nurbs/core/errors.h"
+#include "nurbs/core/errors_internal.h"
 #include "nurbs/core/memory.h"
+#include "nurbs/core/memory_internal.h"
 #include "nurbs/core/record_utils.h"
 #include "tests/nurbs/tools/knot_ops_test_support.h"
 #include "tests/support/random_nurbs.h"
-#include "nurbs/core/errors_internal.h"
-#include "nurbs/core/memory_internal.h"
 
 namespace {
 
@@ -318,6 +319,130 @@ TEST(KnotRefinement, RefusesListsThatWouldLeadPastTheKnots) {
         U_inicur(&out);
         EXPECT_EQ(N_toocrf(&c.curve, &list, &out, stack.get(), stack.get()), 1);
         EXPECT_TRUE(errorIs(ERR_INPUT, "N_TOOCRF")) << x;
+    }
+}
+
+// A value of the list that, with its copies in the list and in the knots, would stand more than
+// p times would break the curve apart and leave no valid record: it is refused with ERR_KNOTS
+// before anything is written, for curves, functions and both directions of surfaces alike,
+// while a list that reaches exactly p still refines the curve without changing it.
+TEST(KnotRefinement, RefusesListsThatRaiseAMultiplicityAboveTheDegree) {
+    // A cubic, and a piecewise constant that steps once at each interior knot; each also as the
+    // function of its x coordinates.
+    TestCurve cubic;
+    cubic.knots = {0, 0, 0, 0, 0.3, 0.5, 0.5, 1, 1, 1, 1};
+    cubic.points = {
+        WeightedPointRec{0, 0, 0, NONRATIONAL_MARK},  WeightedPointRec{1, 2, 0, NONRATIONAL_MARK},
+        WeightedPointRec{2, -1, 1, NONRATIONAL_MARK}, WeightedPointRec{3, 3, 0, NONRATIONAL_MARK},
+        WeightedPointRec{4, 0, 2, NONRATIONAL_MARK},  WeightedPointRec{5, 1, 0, NONRATIONAL_MARK},
+        WeightedPointRec{6, 0, 0, NONRATIONAL_MARK}};
+    cubic.link(3);
+    TestCurve steps;
+    steps.knots = {0, 0.5, 1};
+    steps.points = {WeightedPointRec{0, 0, 0, NONRATIONAL_MARK},
+                    WeightedPointRec{1, 1, 0, NONRATIONAL_MARK}};
+    steps.link(0);
+    struct Case {
+        TestCurve* curve;
+        std::vector<double> X;
+        bool refused;
+    };
+    const Case cases[] = {
+        {&cubic, {0.5, 0.5}, true},            // a double knot raised to 4
+        {&cubic, {0.5}, false},                // ... and to 3
+        {&cubic, {0.2, 0.3, 0.3, 0.3}, true},  // a simple knot raised to 4
+        {&cubic, {0.2, 0.3, 0.3}, false},      // ... and to 3
+        {&cubic, {0.7, 0.7, 0.7, 0.7}, true},  // a new value four times
+        {&cubic, {0.7, 0.7, 0.7}, false},      // ... and three times
+        {&cubic, {0.1, 0.5, 0.5, 0.9}, true},  // inside the list, not at its ends
+        {&steps, {0.25}, false},               // a new step
+        {&steps, {0.25, 0.25}, true},          // ... twice
+        {&steps, {0.5}, true},                 // a second copy of a step
+    };
+    for (const Case& k : cases) {
+        std::vector<double> X = k.X;
+        KnotVectorRec list{static_cast<int32_t>(X.size()) - 1, X.data()};
+        SCOPED_TRACE(::testing::PrintToString(k.X));
+        CurveRec& curve = k.curve->curve;
+        std::vector<double> values;
+        for (const WeightedPointRec& q : k.curve->points) {
+            values.push_back(q.x);
+        }
+        ValueListRec valueList{static_cast<int32_t>(values.size()) - 1, values.data()};
+        CurveFuncRec function{&valueList, curve.degree, curve.knots};
+        ScopedStack stack;
+        CurveRec work = vk::test::copyOnStack(curve, stack.get());
+        const CurveRec before = work;
+        CurveRec out;
+        U_inicur(&out);
+        CurveFuncRec functionOut;
+        U_inicfn(&functionOut);
+        if (k.refused) {
+            EXPECT_EQ(N_toocrf(&curve, &list, &out, stack.get(), stack.get()), 1);
+            EXPECT_TRUE(errorIs(ERR_KNOTS, "N_TOOCRF"));
+            EXPECT_EQ(U_iscurn(&out), 1);
+            EXPECT_EQ(N_toocrf(&work, &list, &work, stack.get(), stack.get()), 1);
+            EXPECT_TRUE(errorIs(ERR_KNOTS, "N_TOOCRF"));
+            EXPECT_EQ(work.polygon->points, before.polygon->points);
+            EXPECT_EQ(work.knots->knots, before.knots->knots);
+            EXPECT_EQ(knotsOf(work), k.curve->knots);
+            EXPECT_EQ(N_toocfr(&function, &list, &functionOut, stack.get(), stack.get()), 1);
+            EXPECT_TRUE(errorIs(ERR_KNOTS, "N_TOOCFR"));
+            EXPECT_EQ(U_iscfnn(&functionOut), 1);
+        } else {
+            ASSERT_EQ(N_toocrf(&curve, &list, &out, stack.get(), stack.get()), 0);
+            std::vector<double> expected = k.curve->knots;
+            expected.insert(expected.end(), X.begin(), X.end());
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(knotsOf(out), expected);
+            EXPECT_LT(curveDeviation(&curve, &out), kShapeTolerance);
+            EXPECT_EQ(N_toocfr(&function, &list, &functionOut, stack.get(), stack.get()), 0);
+        }
+    }
+
+    vk::test::TestSurface surface;
+    makeSurface(44, true, &surface);
+    for (int16_t dir : {1, 2}) {
+        SCOPED_TRACE(dir);
+        const std::vector<double>& U = dir == 1 ? surface.knotsU : surface.knotsV;
+        const int p = dir == 1 ? surface.surface.degreeU : surface.surface.degreeV;
+        const double interior = U[p + 1];
+        const int s = multiplicity(U, interior);
+        for (int extra : {0, 1}) {
+            std::vector<double> X(static_cast<size_t>(p - s + extra), interior);
+            if (X.empty()) {
+                continue;
+            }
+            KnotVectorRec list{static_cast<int32_t>(X.size()) - 1, X.data()};
+            ScopedStack stack;
+            SurfaceRec out;
+            U_inisur(&out);
+            if (extra == 1) {
+                EXPECT_EQ(N_toosrf(&surface.surface, &list, dir, &out, stack.get(), stack.get()),
+                          1);
+                EXPECT_TRUE(errorIs(ERR_KNOTS, "N_TOOSRF"));
+                EXPECT_EQ(U_issurn(&out), 1);
+            } else {
+                ASSERT_EQ(N_toosrf(&surface.surface, &list, dir, &out, stack.get(), stack.get()),
+                          0);
+                EXPECT_LT(vk::test::surfaceDeviation(&surface.surface, &out), kShapeTolerance);
+            }
+            // A single insertion of as many copies is held to the same bound.
+            SurfaceRec inserted;
+            U_inisur(&inserted);
+            const auto r = static_cast<int32_t>(X.size());
+            if (extra == 1) {
+                EXPECT_EQ(N_tooski(&surface.surface, interior, r, dir, &inserted, stack.get(),
+                                   stack.get()),
+                          1);
+                EXPECT_TRUE(errorIs(ERR_PARAM, "N_TOOSKI"));
+                EXPECT_EQ(U_issurn(&inserted), 1);
+            } else {
+                EXPECT_EQ(N_tooski(&surface.surface, interior, r, dir, &inserted, stack.get(),
+                                   stack.get()),
+                          0);
+            }
+        }
     }
 }
 
