@@ -1,6 +1,7 @@
 // Knot vector merging, the two-vector merge, repeated interior knots, rescaling and Greville
 // abscissae.
 #include "nurbs/core/knot_vectors.h"
+#include "nurbs/core/knot_vectors_internal.h"
 
 #include <cmath>
 #include <cstdint>
@@ -8,8 +9,8 @@
 
 #include "nurbs/core/errors.h"
 #include "nurbs/core/float_guard.h"
-#include "nurbs/core/numeric_support_internal.h"
 #include "nurbs/core/memory.h"
+#include "nurbs/core/numeric_support_internal.h"
 #include "nurbs/core/tolerances.h"
 
 namespace {
@@ -50,7 +51,154 @@ enum class Clustering {
     Mean
 };
 
-// The shared walk of N_kntmer and N_kntmrt: one pass per distinct knot of the union.
+// Where a run of knots that one cluster takes from a vector stands in it: its end runs (exactly
+// equal to its first or last knot), between them, or across an end run and interior knots.
+enum class RunPlace { Start, Interior, End, Across };
+
+RunPlace PlaceOfRun(const KnotVectorRec* vector, int32_t first, int32_t last) {
+    const double* U = vector->knots;
+    const int32_t m = vector->last;
+    const int32_t startRunLast = RunEnd(U, 0, m + 1) - 1;
+    int32_t endRunFirst = m;
+    while (endRunFirst > 0 && U[endRunFirst - 1] == U[m]) {
+        --endRunFirst;
+    }
+    if (first == 0) {
+        return last == startRunLast && last < m ? RunPlace::Start : RunPlace::Across;
+    }
+    if (last == m) {
+        return first == endRunFirst ? RunPlace::End : RunPlace::Across;
+    }
+    return first > startRunLast && last < endRunFirst ? RunPlace::Interior : RunPlace::Across;
+}
+
+// The walk of N_kntmer and N_kntmrt: one pass per distinct knot of the union, on the cursors and
+// counts given. With out null it writes nothing and only tells whether the clusters keep the
+// vectors' ends apart from their interiors: a cluster takes end runs only, all of one end and of
+// every vector, or interior knots only. Otherwise an end knot would move onto an interior knot
+// (or swallow one), and no lists could make the vectors one knot vector. With out given, the
+// knots are clustered in the vectors and the lists appended. False for a set that cannot be
+// merged so (also vectors that do not share their ends, or a tolerance that admits no knot).
+bool Walk(KnotVectorRec* const* vectors, int32_t n, double tol, Clustering clustering,
+          int32_t* cursor, int32_t* count, KnotVectorRec** out, int32_t capacity) {
+    const bool write = out != nullptr;
+    for (int32_t k = 0; k <= n; ++k) {
+        cursor[k] = 0;
+    }
+    const auto anyLeft = [&] {
+        for (int32_t k = 0; k <= n; ++k) {
+            if (cursor[k] < vectors[k]->last) {
+                return true;
+            }
+        }
+        return false;
+    };
+    while (anyLeft()) {
+        // A vector whose knots ran out while others still have some does not share the others'
+        // end values; its current knot would lie past its end.
+        for (int32_t k = 0; k <= n; ++k) {
+            if (cursor[k] > vectors[k]->last) {
+                return false;
+            }
+        }
+        double smallest = vectors[0]->knots[cursor[0]];
+        for (int32_t k = 1; k <= n; ++k) {
+            const double u = vectors[k]->knots[cursor[k]];
+            if (u < smallest || std::isnan(smallest)) {
+                smallest = u;
+            }
+        }
+        double sum = 0.0;
+        int32_t members = 0;
+        int32_t largest = 0;
+        bool placed = false;
+        RunPlace place = RunPlace::Interior;
+        for (int32_t k = 0; k <= n; ++k) {
+            double* U = vectors[k]->knots;
+            const int32_t last = vectors[k]->last;
+            const int32_t first = cursor[k];
+            int32_t c = first;
+            if (!(std::fabs(U[c] - smallest) < tol)) {
+                count[k] = 0;
+                // Steps back so that the common step forward leaves it in place.
+                cursor[k] = c - 1;
+                continue;
+            }
+            int32_t run = 1;
+            if (clustering == Clustering::Snap) {
+                while (c < last && std::fabs(U[c + 1] - smallest) < tol) {
+                    ++c;
+                    ++run;
+                }
+                if (write) {
+                    for (int32_t i = first; i <= c; ++i) {
+                        U[i] = smallest;
+                    }
+                }
+            } else {
+                sum += U[c];
+                while (c < last && U[c + 1] == U[c]) {
+                    ++c;
+                    ++run;
+                }
+            }
+            ++members;
+            const RunPlace here = PlaceOfRun(vectors[k], first, c);
+            if (here == RunPlace::Across || (placed && here != place)) {
+                return false;
+            }
+            place = here;
+            placed = true;
+            count[k] = run;
+            cursor[k] = c;
+            if (run > largest) {
+                largest = run;
+            }
+        }
+        // Without a member the walk would stand still (a NaN knot, or a tolerance that admits
+        // not even the smallest knot itself).
+        if (largest == 0) {
+            return false;
+        }
+        if (place != RunPlace::Interior && members != n + 1) {
+            return false;
+        }
+        if (!write) {
+            for (int32_t k = 0; k <= n; ++k) {
+                ++cursor[k];
+            }
+            continue;
+        }
+        double value = smallest;
+        if (clustering == Clustering::Mean) {
+            value = sum / members;
+            for (int32_t k = 0; k <= n; ++k) {
+                if (count[k] == 0) {
+                    continue;
+                }
+                double* U = vectors[k]->knots;
+                const int32_t first = cursor[k] - count[k] + 1;
+                if (std::fabs(U[first] - value) < tol) {
+                    for (int32_t c = first; c <= cursor[k]; ++c) {
+                        U[c] = value;
+                    }
+                }
+            }
+        }
+        for (int32_t k = 0; k <= n; ++k) {
+            const int32_t copies = largest - count[k];
+            if (out[k]->last + copies > capacity) {
+                return false;
+            }
+            Append(out[k], value, copies);
+            ++cursor[k];
+        }
+    }
+    return true;
+}
+
+// N_kntmer and N_kntmrt: the walk once without writing, so that a refused set is left as it
+// was, then once more clustering the vectors into the lists.
 int16_t Merge(KnotVectorRec** vectors, int32_t n, double tol, Clustering clustering,
               KnotVectorRec*** lists, MemStackRec* stack, const char* name) {
     if (vectors == nullptr || lists == nullptr || n < 0) {
@@ -82,101 +230,28 @@ int16_t Merge(KnotVectorRec** vectors, int32_t n, double tol, Clustering cluster
     if (count == nullptr) {
         return kFailure;
     }
-    for (int32_t k = 0; k <= n; ++k) {
-        cursor[k] = 0;
-    }
-    const auto anyLeft = [&] {
-        for (int32_t k = 0; k <= n; ++k) {
-            if (cursor[k] < vectors[k]->last) {
-                return true;
-            }
-        }
-        return false;
-    };
-    while (anyLeft()) {
-        // A vector whose knots ran out while others still have some does not share the others'
-        // end values; its current knot would lie past its end.
-        for (int32_t k = 0; k <= n; ++k) {
-            if (cursor[k] > vectors[k]->last) {
-                return Fail(ERR_INPUT, name);
-            }
-        }
-        double smallest = vectors[0]->knots[cursor[0]];
-        for (int32_t k = 1; k <= n; ++k) {
-            const double u = vectors[k]->knots[cursor[k]];
-            if (u < smallest || std::isnan(smallest)) {
-                smallest = u;
-            }
-        }
-        double sum = 0.0;
-        int32_t members = 0;
-        int32_t largest = 0;
-        for (int32_t k = 0; k <= n; ++k) {
-            double* U = vectors[k]->knots;
-            const int32_t last = vectors[k]->last;
-            int32_t c = cursor[k];
-            if (!(std::fabs(U[c] - smallest) < tol)) {
-                count[k] = 0;
-                // Steps back so that the common step forward leaves it in place.
-                cursor[k] = c - 1;
-                continue;
-            }
-            int32_t run = 1;
-            if (clustering == Clustering::Snap) {
-                U[c] = smallest;
-                while (c < last && std::fabs(U[c + 1] - smallest) < tol) {
-                    U[++c] = smallest;
-                    ++run;
-                }
-            } else {
-                sum += U[c];
-                ++members;
-                while (c < last && U[c + 1] == U[c]) {
-                    ++c;
-                    ++run;
-                }
-            }
-            count[k] = run;
-            cursor[k] = c;
-            if (run > largest) {
-                largest = run;
-            }
-        }
-        // Without a member the walk would stand still (a NaN knot, or a tolerance that admits
-        // not even the smallest knot itself).
-        if (largest == 0) {
-            return Fail(ERR_INPUT, name);
-        }
-        double value = smallest;
-        if (clustering == Clustering::Mean) {
-            value = sum / members;
-            for (int32_t k = 0; k <= n; ++k) {
-                if (count[k] == 0) {
-                    continue;
-                }
-                double* U = vectors[k]->knots;
-                const int32_t first = cursor[k] - count[k] + 1;
-                if (std::fabs(U[first] - value) < tol) {
-                    for (int32_t c = first; c <= cursor[k]; ++c) {
-                        U[c] = value;
-                    }
-                }
-            }
-        }
-        for (int32_t k = 0; k <= n; ++k) {
-            const int32_t copies = largest - count[k];
-            if (out[k]->last + copies > capacity) {
-                return Fail(ERR_INPUT, name);
-            }
-            Append(out[k], value, copies);
-            ++cursor[k];
-        }
+    if (!Walk(vectors, n, tol, clustering, cursor, count, nullptr, capacity) ||
+        !Walk(vectors, n, tol, clustering, cursor, count, out, capacity)) {
+        return Fail(ERR_INPUT, name);
     }
     *lists = out;
     return kSuccess;
 }
 
 }  // namespace
+
+int16_t vk::nurbs::KnotMergeHolds(KnotVectorRec* const* vectors, int32_t n, double tol, bool snap,
+                                  bool* holds) {
+    vk::nurbs::LocalStack local;
+    int32_t* cursor = S_geti1d(n, local.get());
+    int32_t* count = cursor == nullptr ? nullptr : S_geti1d(n, local.get());
+    if (count == nullptr) {
+        return kFailure;
+    }
+    *holds = Walk(vectors, n, snap ? kSnapTolerance : tol,
+                  snap ? Clustering::Snap : Clustering::Mean, cursor, count, nullptr, 0);
+    return kSuccess;
+}
 
 extern "C" int16_t N_kntmer(KnotVectorRec** vectors, int32_t n, KnotVectorRec*** lists,
                             MemStackRec* stack) {

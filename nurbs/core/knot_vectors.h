@@ -21,10 +21,13 @@ VK_EXTERN_C_BEGIN
 /* For vectors[0..n], *lists := n + 1 knot lists (allocated together on stack) such that inserting
  * lists[k] into vectors[k] makes every vector the union: each distinct knot with the largest
  * multiplicity found among the vectors. Knots within 1e-8 of the smallest current knot count as
- * that knot and are set to it in the input vectors. Fails with ERR_INPUT under "N_KNTMER" for a
- * missing or empty vector, n below 0, or vectors that do not share their end values (one runs
- * out of knots before the others); ERR_MEMORY from the allocators. *lists is written on success
- * only. */
+ * that knot and are set to it in the input vectors. End knots cluster only with end knots: the
+ * first (last) run of every vector together, interior knots among themselves. Fails with
+ * ERR_INPUT under "N_KNTMER" for a missing or empty vector, n below 0, vectors that do not share
+ * their end values (one runs out of knots before the others), or a cluster that would take an
+ * end run and an interior knot together (no lists could then make one knot vector); such a set
+ * is refused before any vector is changed. ERR_MEMORY from the allocators. *lists is written on
+ * success only. */
 VK_API int16_t N_kntmer(KnotVectorRec** vectors, int32_t n, KnotVectorRec*** lists,
                         MemStackRec* stack);
 /* As N_kntmer, with the caller's tolerance: the vectors whose current knot lies within tol of the

@@ -8,6 +8,7 @@
 
 #include "nurbs/core/errors.h"
 #include "nurbs/core/knot_vectors.h"
+#include "nurbs/core/knot_vectors_internal.h"
 #include "nurbs/core/memory.h"
 #include "nurbs/core/numeric_support_internal.h"
 #include "nurbs/core/record_convert.h"
@@ -198,10 +199,12 @@ void WriteKnots(KnotVectorRec* to, const KnotVectorRec* from) {
 
 // *lists := for each of the knot vectors that knots(i) gives for i = 0..last, the knots it lacks
 // of their union. The merge works on copies on local (it moves the knots it merges); *merged
-// receives those copies, for the members to take over.
+// receives those copies, for the members to take over. A set whose tolerance would cluster an
+// end knot of one member with an interior knot of another has no common knot vector: it is
+// refused under name.
 template <class KnotsOf>
 int16_t MergeKnots(int32_t last, KnotsOf knots, double tol, bool snap, MemStackRec* local,
-                   KnotVectorRec*** merged, KnotVectorRec*** lists) {
+                   KnotVectorRec*** merged, KnotVectorRec*** lists, const char* name) {
     KnotVectorRec** copies = S_getkpa(last, local);
     if (copies == nullptr) {
         return kFailure;
@@ -211,6 +214,13 @@ int16_t MergeKnots(int32_t last, KnotsOf knots, double tol, bool snap, MemStackR
         if (copies[i] == nullptr) {
             return kFailure;
         }
+    }
+    bool holds = false;
+    if (vk::nurbs::KnotMergeHolds(copies, last, tol, snap, &holds) != kSuccess) {
+        return kFailure;
+    }
+    if (!holds) {
+        return Fail(ERR_INPUT, name);
     }
     const int16_t status =
         snap ? N_kntmer(copies, last, lists, local) : N_kntmrt(copies, last, tol, lists, local);
@@ -326,7 +336,7 @@ int16_t RefineCurves(PendingSet<CurveRec>* set, double tol, bool snap, MemStackR
     KnotVectorRec** lists = nullptr;
     if (MergeKnots(
             set->last(), [&](int32_t i) { return set->Work(i)->knots; }, tol, snap, local, &merged,
-            &lists) != kSuccess) {
+            &lists, name) != kSuccess) {
         return kFailure;
     }
     for (int32_t i = 0; i <= set->last(); ++i) {
@@ -579,12 +589,12 @@ int16_t MakeSurfacesCompatible(SurfaceRec** surfaces, int32_t last, int16_t dir,
     KnotVectorRec** listsV = nullptr;
     if (dir != 2 && MergeKnots(
                         last, [&](int32_t i) { return set.Work(i)->knotsU; }, kSnapTolerance, true,
-                        local.get(), &mergedU, &listsU) != kSuccess) {
+                        local.get(), &mergedU, &listsU, kName) != kSuccess) {
         return kFailure;
     }
     if (dir != 1 && MergeKnots(
                         last, [&](int32_t i) { return set.Work(i)->knotsV; }, kSnapTolerance, true,
-                        local.get(), &mergedV, &listsV) != kSuccess) {
+                        local.get(), &mergedV, &listsV, kName) != kSuccess) {
         return kFailure;
     }
     for (int32_t i = 0; i <= last; ++i) {
@@ -681,7 +691,7 @@ int16_t MakeCurveAndSurfaceCompatible(CurveRec* curve, SurfaceRec* surface, int1
     KnotVectorRec** lists = nullptr;
     if (MergeKnots(
             1, [&](int32_t i) { return i == 0 ? cs.Work(0)->knots : KnotsIn(ss.Work(0), alongU); },
-            kSnapTolerance, true, local.get(), &merged, &lists) != kSuccess) {
+            kSnapTolerance, true, local.get(), &merged, &lists, kName) != kSuccess) {
         return kFailure;
     }
     if (KnotsMoved(cs.Work(0)->knots, merged[0])) {

@@ -354,6 +354,16 @@ int16_t arcLengthKnots(CurveRec* work, double tol, double L, double* knots, bool
     return kSuccess;
 }
 
+// The same, with the length L measured first over the whole curve.
+int16_t arcLengthKnots(CurveRec* work, double tol, double* knots, bool* lengthless) {
+    const double* U = work->knots->knots;
+    double L = 0.0;
+    if (N_gprcle(work, U[0], U[work->knots->last], tol, LENGTH_TOL_RELATIVE, &L) != kSuccess) {
+        return kFailure;
+    }
+    return arcLengthKnots(work, tol, L, knots, lengthless);
+}
+
 void copyPoints(WeightedPointRec* to, const WeightedPointRec* from, int32_t last) {
     std::memmove(to, from, (static_cast<size_t>(last) + 1) * sizeof(WeightedPointRec));
 }
@@ -384,11 +394,8 @@ extern "C" int16_t N_gprcap(CurveRec* curve, double tol, CurveRec* out, MemStack
     if (knots == nullptr) {
         return kFailure;
     }
-    double L = 0.0;
-    const double* U = work.knots->knots;
     bool lengthless = false;
-    if (N_gprcle(&work, U[0], U[m], tol, LENGTH_TOL_RELATIVE, &L) != kSuccess ||
-        arcLengthKnots(&work, tol, L, knots, &lengthless) != kSuccess) {
+    if (arcLengthKnots(&work, tol, knots, &lengthless) != kSuccess) {
         return kFailure;
     }
     // A curve, or a piece between two breaks, without length has no arc-length parameter.
@@ -488,14 +495,9 @@ int16_t sumIsocurveKnots(SurfaceRec* surface, int16_t type, const double* statio
                          int32_t lastStation, double tol, CurveRec* work, double* knots, Runs* runs,
                          MemStackRec* stack) {
     for (int32_t i = 0; i <= lastStation; ++i) {
-        if (N_tooscx(surface, stations[i], type, work, stack) != kSuccess) {
-            return kFailure;
-        }
-        const double* U = work->knots->knots;
-        double L = 0.0;
         bool lengthless = false;
-        if (N_gprcle(work, U[0], U[work->knots->last], tol, LENGTH_TOL_RELATIVE, &L) != kSuccess ||
-            arcLengthKnots(work, tol, L, knots, &lengthless) != kSuccess) {
+        if (N_tooscx(surface, stations[i], type, work, stack) != kSuccess ||
+            arcLengthKnots(work, tol, knots, &lengthless) != kSuccess) {
             return kFailure;
         }
         runs->add(knots);

@@ -214,11 +214,12 @@ bool MultiplicitiesHold(const KnotVectorRec* knots, int p, const KnotVectorRec* 
     const double* end = U + knots->last + 1;
     for (int32_t j = 0; j <= X->last;) {
         const double x = X->knots[j];
+        // At least the value itself: a NaN, equal to nothing, still moves the walk on.
         int32_t copies = 0;
-        while (j <= X->last && X->knots[j] == x) {
+        do {
             ++copies;
             ++j;
-        }
+        } while (j <= X->last && X->knots[j] == x);
         const auto present = std::equal_range(U, end, x);
         if (copies + (present.second - present.first) > limit) {
             return false;

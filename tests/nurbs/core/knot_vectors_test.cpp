@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "nurbs/core/checks.h"
 #include "nurbs/core/curve_eval.h"
 #include "nurbs/core/errors.h"
 #include "nurbs/core/errors_internal.h"
@@ -71,6 +72,12 @@ Values unionOf(const std::vector<Values>& vectors) {
 void expectError(int32_t code, const char* name) {
     EXPECT_EQ(LastErrorCode(), code);
     EXPECT_STREQ(LastErrorName(), name);
+}
+
+// The merge of two vectors: tol 0 is the snapping merge, any other the tolerance merge.
+int16_t mergeAt(double tol, KnotVectorRec** vectors, KnotVectorRec*** lists, MemStackRec* stack) {
+    return tol == 0.0 ? N_kntmer(vectors, 1, lists, stack)
+                      : N_kntmrt(vectors, 1, tol, lists, stack);
 }
 
 // A non-rational planar curve over owned storage.
@@ -259,8 +266,7 @@ TEST(KnotMerge, VectorsThatDoNotShareTheirEndsFail) {
         N_inurbs(&stack);
         KnotVectorRec** lists = nullptr;
         E_clrerr();
-        const int16_t status = c.tol == 0.0 ? N_kntmer(vectors, 1, &lists, &stack)
-                                            : N_kntmrt(vectors, 1, c.tol, &lists, &stack);
+        const int16_t status = mergeAt(c.tol, vectors, &lists, &stack);
         EXPECT_EQ(status, 1);
         expectError(ERR_INPUT, c.name);
         EXPECT_EQ(lists, nullptr);
@@ -268,6 +274,66 @@ TEST(KnotMerge, VectorsThatDoNotShareTheirEndsFail) {
         for (double* block : blocks) {
             delete[] block;
         }
+    }
+}
+
+// An end knot stays an end knot: a tolerance that would put the end run of one vector and an
+// interior knot of another (or of its own) into one cluster leaves no lists that make the
+// vectors one knot vector, and the set is refused with nothing written. Clusters that keep ends
+// and interiors apart still merge, however near an interior knot lies to an end.
+TEST(KnotMerge, EndKnotsClusterOnlyWithEndKnots) {
+    struct Case {
+        const char* what;
+        double tol;  // 0: the snapping merge
+        Values a;
+        Values b;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"an end with another's interior knot", 0.1, {0, 0.3, 0.95, 1}, {0, 1}, true},
+        {"a double end with another's interior knot",
+         0.01,
+         {0, 0, 0.5, 0.999, 1, 1},
+         {0, 0, 0.5, 1, 1},
+         true},
+        {"snapped onto another's end", 0.0, {0, 0, 0, 1 - 5e-9, 1, 1, 1}, {0, 0, 0, 1, 1, 1}, true},
+        {"snapped onto its own start", 0.0, {0, 0, 0, 5e-9, 1, 1, 1}, {0, 0, 0, 1, 1, 1}, true},
+        {"an interior knot near the start on its own",
+         0.1,
+         {0, 0, 0.05, 1, 1},
+         {0, 0, 1, 1},
+         false},
+        {"ends within the tolerance", 0.1, {0, 0, 0.5, 1, 1}, {0, 0, 0.5, 1.05, 1.05}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const char* name = c.tol == 0.0 ? "N_KNTMER" : "N_KNTMRT";
+        Values a = c.a;
+        Values b = c.b;
+        KnotVectorRec ra{static_cast<int32_t>(a.size()) - 1, a.data()};
+        KnotVectorRec rb{static_cast<int32_t>(b.size()) - 1, b.data()};
+        KnotVectorRec* vectors[] = {&ra, &rb};
+        KnotVectorRec** lists = nullptr;
+        E_clrerr();
+        MemStackRec stack;
+        N_inurbs(&stack);
+        const int16_t status = mergeAt(c.tol, vectors, &lists, &stack);
+        if (c.refused) {
+            EXPECT_EQ(status, 1);
+            expectError(ERR_INPUT, name);
+            EXPECT_EQ(lists, nullptr);
+            EXPECT_EQ(a, c.a);
+            EXPECT_EQ(b, c.b);
+        } else {
+            ASSERT_EQ(status, 0);
+            const Values merged = inserted(a, contentOf(lists[0]));
+            EXPECT_EQ(inserted(b, contentOf(lists[1])), merged);
+            const int16_t p = 1;
+            const KnotVectorRec result{static_cast<int32_t>(merged.size()) - 1,
+                                       const_cast<double*>(merged.data())};
+            EXPECT_EQ(E_kntdef(&result, p, "TEST"), 0);
+        }
+        N_enurbs(&stack);
     }
 }
 
