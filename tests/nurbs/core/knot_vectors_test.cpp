@@ -17,6 +17,7 @@
 #include "nurbs/core/memory.h"
 #include "nurbs/core/memory_internal.h"
 #include "tests/support/basis_support.h"
+#include "tests/support/euclidean_curve.h"
 
 namespace {
 
@@ -73,23 +74,7 @@ void expectError(int32_t code, const char* name) {
     EXPECT_STREQ(LastErrorName(), name);
 }
 
-// A non-rational planar curve over owned storage.
-struct Curve {
-    std::vector<WeightedPointRec> points;
-    Values knots;
-    PolygonRec polygon;
-    KnotVectorRec knotRecord;
-    CurveRec record;
-    Curve(int16_t p, Values k, const std::vector<PointRec>& euclidean) : knots(std::move(k)) {
-        for (const PointRec& E : euclidean) {
-            points.push_back({E.x, E.y, E.z, NONRATIONAL_MARK});
-        }
-        polygon = {static_cast<int32_t>(points.size()) - 1, points.data()};
-        knotRecord = {static_cast<int32_t>(knots.size()) - 1, knots.data()};
-        record = {&polygon, p, &knotRecord};
-    }
-    Curve(const Curve&) = delete;
-};
+using Curve = vk::test::EuclideanCurve;
 
 // ---- Merging several vectors.
 
