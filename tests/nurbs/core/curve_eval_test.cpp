@@ -16,34 +16,11 @@
 #include "nurbs/core/errors_internal.h"
 #include "nurbs/core/memory.h"
 #include "nurbs/core/memory_internal.h"
+#include "tests/support/euclidean_curve.h"
 
 namespace {
 
-// A curve record over owned storage, made from Euclidean points and optional weights.
-struct Curve {
-    std::vector<WeightedPointRec> points;
-    std::vector<double> knots;
-    PolygonRec polygon;
-    KnotVectorRec knotRecord;
-    CurveRec record;
-    Curve(int16_t p, std::vector<double> k, const std::vector<PointRec>& euclidean,
-          const std::vector<double>& weights = {}, bool planar = false)
-        : knots(std::move(k)) {
-        for (size_t i = 0; i < euclidean.size(); ++i) {
-            const PointRec& E = euclidean[i];
-            if (weights.empty()) {
-                points.push_back({E.x, E.y, planar ? PLANAR_MARK : E.z, NONRATIONAL_MARK});
-            } else {
-                const double w = weights[i];
-                points.push_back({w * E.x, w * E.y, planar ? PLANAR_MARK : w * E.z, w});
-            }
-        }
-        polygon = {static_cast<int32_t>(points.size()) - 1, points.data()};
-        knotRecord = {static_cast<int32_t>(knots.size()) - 1, knots.data()};
-        record = {&polygon, p, &knotRecord};
-    }
-    Curve(const Curve&) = delete;
-};
+using Curve = vk::test::EuclideanCurve;
 
 // A cubic space curve with simple knots at 1 and 3 and a double knot at 2.
 const std::vector<double> kCubicKnots = {0, 0, 0, 0, 1, 2, 2, 3, 4, 4, 4, 4};

@@ -15,6 +15,7 @@
 #include "nurbs/core/memory.h"
 #include "nurbs/core/memory_internal.h"
 #include "nurbs/core/record_utils.h"
+#include "tests/support/euclidean_curve.h"
 
 namespace {
 
@@ -23,31 +24,7 @@ using vk::nurbs::LastErrorName;
 
 using Values = std::vector<double>;
 
-// A curve record over owned storage, made from Euclidean points and optional weights.
-struct Curve {
-    std::vector<WeightedPointRec> points;
-    Values knots;
-    PolygonRec polygon;
-    KnotVectorRec knotRecord;
-    CurveRec record;
-    Curve(int16_t p, Values k, const std::vector<PointRec>& euclidean, const Values& weights = {},
-          bool planar = false)
-        : knots(std::move(k)) {
-        for (size_t i = 0; i < euclidean.size(); ++i) {
-            const PointRec& E = euclidean[i];
-            if (weights.empty()) {
-                points.push_back({E.x, E.y, planar ? PLANAR_MARK : E.z, NONRATIONAL_MARK});
-            } else {
-                const double w = weights[i];
-                points.push_back({w * E.x, w * E.y, planar ? PLANAR_MARK : w * E.z, w});
-            }
-        }
-        polygon = {static_cast<int32_t>(points.size()) - 1, points.data()};
-        knotRecord = {static_cast<int32_t>(knots.size()) - 1, knots.data()};
-        record = {&polygon, p, &knotRecord};
-    }
-    Curve(const Curve&) = delete;
-};
+using Curve = vk::test::EuclideanCurve;
 
 void expectError(int32_t code, const char* name) {
     EXPECT_EQ(LastErrorCode(), code);

@@ -18,6 +18,7 @@
 #include "nurbs/core/memory.h"
 #include "nurbs/core/memory_internal.h"
 #include "tests/support/basis_support.h"
+#include "tests/support/euclidean_curve.h"
 
 namespace {
 
@@ -80,23 +81,7 @@ int16_t mergeAt(double tol, KnotVectorRec** vectors, KnotVectorRec*** lists, Mem
                       : N_kntmrt(vectors, 1, tol, lists, stack);
 }
 
-// A non-rational planar curve over owned storage.
-struct Curve {
-    std::vector<WeightedPointRec> points;
-    Values knots;
-    PolygonRec polygon;
-    KnotVectorRec knotRecord;
-    CurveRec record;
-    Curve(int16_t p, Values k, const std::vector<PointRec>& euclidean) : knots(std::move(k)) {
-        for (const PointRec& E : euclidean) {
-            points.push_back({E.x, E.y, E.z, NONRATIONAL_MARK});
-        }
-        polygon = {static_cast<int32_t>(points.size()) - 1, points.data()};
-        knotRecord = {static_cast<int32_t>(knots.size()) - 1, knots.data()};
-        record = {&polygon, p, &knotRecord};
-    }
-    Curve(const Curve&) = delete;
-};
+using Curve = vk::test::EuclideanCurve;
 
 // ---- Merging several vectors.
 
