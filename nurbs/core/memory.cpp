@@ -11,6 +11,24 @@
 #include "nurbs/core/record_access_internal.h"
 #include "nurbs/core/record_utils.h"
 
+// Cached chunks are poisoned under the address sanitizer, so that a block used after its release
+// is still reported while its memory waits in the cache.
+#if defined(__SANITIZE_ADDRESS__)
+#define VK_MEMORY_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VK_MEMORY_ASAN 1
+#endif
+#endif
+#ifdef VK_MEMORY_ASAN
+#include <sanitizer/asan_interface.h>
+#define VK_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
+#define VK_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
+#else
+#define VK_POISON(address, size) static_cast<void>(0)
+#define VK_UNPOISON(address, size) static_cast<void>(0)
+#endif
+
 namespace {
 
 // Which list receives which kind of block. A killer walks only the list of its own kind, so the
@@ -47,17 +65,136 @@ int64_t g_refusedRequest = 0;
 int64_t g_liveRequests = 0;
 void (*g_releaseObserver)(const void*) = nullptr;
 
-void* HeapRequest(size_t bytes) {
-    ++g_heapRequests;
-    if (g_refusedRequest != 0 && g_heapRequests == g_refusedRequest) {
+// ---- The heap behind the stacks. A routine takes a handful of small blocks and nodes from its
+// records and gives them all back when they close, so the small pieces a thread releases are
+// kept in a cache of its own, one free list per size class, and serve that thread's next
+// requests without a trip through the general allocator. Each request is still counted, refused
+// and held as one request of its own; only where its memory comes from changes.
+//
+// A chunk of class c is c * kGrain bytes. A node is a chunk of class 1 by itself; a block sits
+// behind a header of kGrain bytes that keeps its class (0 for a block too large to keep), so a
+// block can be given back knowing only its address. Cached chunks are linked through their
+// first word.
+constexpr size_t kGrain = 16;
+constexpr size_t kNodeClass = 1;
+constexpr size_t kClasses = 33;  // classes 1..32: chunks of up to 512 bytes are kept
+// Bytes a thread keeps at most; what it releases beyond that goes back to the general heap.
+constexpr size_t kCacheBudget = size_t{1} << 20;
+
+static_assert(sizeof(MemNodeRec) <= kGrain, "a node fits the smallest class");
+static_assert(alignof(std::max_align_t) <= kGrain, "the header keeps blocks aligned");
+
+struct ChunkCache {
+    void* heads[kClasses];
+    // Bytes the cache may still take in. It starts at 0, so a thread's first release takes the
+    // slow path, which arranges for the thread's end to drain the cache and opens the budget.
+    size_t room;
+    bool watched;
+};
+
+// Trivially destructible and zero-initialised: reaching it costs no initialisation check. It
+// sits in the static thread storage, which is reached without a call into the loader; it is
+// small enough for the room the loader keeps there for libraries opened late.
+__attribute__((tls_model("initial-exec"))) thread_local ChunkCache t_cache;
+
+// Gives the cache of its thread back to the general heap when the thread ends; what the thread
+// releases after that goes straight back too.
+struct CacheWatch {
+    ~CacheWatch() {
+        ChunkCache& cache = t_cache;
+        cache.room = 0;
+        for (size_t c = 1; c < kClasses; ++c) {
+            while (cache.heads[c] != nullptr) {
+                void* chunk = cache.heads[c];
+                VK_UNPOISON(chunk, c * kGrain);
+                cache.heads[c] = *static_cast<void**>(chunk);
+                std::free(chunk);
+            }
+        }
+    }
+};
+thread_local CacheWatch t_cacheWatch;
+
+void* TakeChunk(size_t c) {
+    ChunkCache& cache = t_cache;
+    void* chunk = cache.heads[c];
+    if (chunk == nullptr) {
+        return std::malloc(c * kGrain);
+    }
+    VK_UNPOISON(chunk, c * kGrain);
+    cache.heads[c] = *static_cast<void**>(chunk);
+    cache.room += c * kGrain;
+    return chunk;
+}
+
+void GiveChunk(void* chunk, size_t c) {
+    ChunkCache& cache = t_cache;
+    const size_t bytes = c * kGrain;
+    if (bytes > cache.room) {
+        if (!cache.watched) {
+            // Odr-using the watch constructs it on this thread and arranges its destruction.
+            static_cast<void>(&t_cacheWatch);
+            cache.watched = true;
+            cache.room = kCacheBudget;
+        }
+        if (bytes > cache.room) {
+            std::free(chunk);
+            return;
+        }
+    }
+    *static_cast<void**>(chunk) = cache.heads[c];
+    cache.heads[c] = chunk;
+    cache.room -= bytes;
+    VK_POISON(chunk, bytes);
+}
+
+// Counts the request and tells whether it is the one to refuse (no count is 0, so 0 refuses
+// nothing).
+bool Refused() {
+    if (++g_heapRequests == g_refusedRequest) {
         g_refusedRequest = 0;
+        return true;
+    }
+    return false;
+}
+
+void* RequestBlock(size_t bytes) {
+    if (Refused()) {
         return nullptr;
     }
-    void* memory = std::malloc(bytes);
-    if (memory != nullptr) {
+    // bytes is at most PTRDIFF_MAX, so the header never wraps the size around.
+    const size_t total = bytes + kGrain;
+    const size_t c = (total + kGrain - 1) / kGrain;
+    void* chunk = nullptr;
+    if (c < kClasses) {
+        chunk = TakeChunk(c);
+    } else {
+        chunk = std::malloc(total);
+    }
+    if (chunk == nullptr) {
+        return nullptr;
+    }
+    *static_cast<size_t*>(chunk) = c < kClasses ? c : 0;
+    unsigned char* block = static_cast<unsigned char*>(chunk) + kGrain;
+    // The header and the slack of the class stay out of bounds for the sanitizer, as the
+    // memory around a block of the general heap would.
+    VK_POISON(chunk, kGrain);
+    if (c < kClasses) {
+        VK_POISON(block + bytes, c * kGrain - total);
+    }
+    ++g_liveRequests;
+    return block;
+}
+
+MemNodeRec* RequestNode() {
+    if (Refused()) {
+        return nullptr;
+    }
+    auto* node = static_cast<MemNodeRec*>(TakeChunk(kNodeClass));
+    if (node != nullptr) {
         ++g_liveRequests;
     }
-    return memory;
+    return node;
 }
 
 void ReleaseBlock(void* block) {
@@ -68,7 +205,14 @@ void ReleaseBlock(void* block) {
         g_releaseObserver(block);
     }
     --g_liveRequests;
-    std::free(block);
+    void* chunk = static_cast<unsigned char*>(block) - kGrain;
+    VK_UNPOISON(chunk, kGrain);
+    const size_t c = *static_cast<const size_t*>(chunk);
+    if (c == 0) {
+        std::free(chunk);
+    } else {
+        GiveChunk(chunk, c);
+    }
 }
 
 void ReleaseNode(MemNodeRec* node) {
@@ -76,7 +220,7 @@ void ReleaseNode(MemNodeRec* node) {
         return;
     }
     --g_liveRequests;
-    std::free(node);
+    GiveChunk(node, kNodeClass);
 }
 
 // Byte size of count elements of the given size, or false when it does not fit in memory.
@@ -90,7 +234,7 @@ size_t Count(int32_t last) {
 
 // Pushes a block onto its list with a new node; frees the block when no node can be had.
 bool Link(void* block, int list, const char* name, MemStackRec* stack) {
-    auto* node = static_cast<MemNodeRec*>(HeapRequest(sizeof(MemNodeRec)));
+    MemNodeRec* node = RequestNode();
     if (node == nullptr) {
         ReleaseBlock(block);
         E_seterr(ERR_MEMORY, name);
@@ -113,7 +257,7 @@ T* GetBlock(int32_t n, int list, const char* name, MemStackRec* stack) {
         E_seterr(ERR_MEMORY, name);
         return nullptr;
     }
-    void* block = HeapRequest(bytes);
+    void* block = RequestBlock(bytes);
     if (block == nullptr) {
         E_seterr(ERR_MEMORY, name);
         return nullptr;
@@ -142,11 +286,11 @@ bool GetLevels(const size_t bytes[], const int lists[], int levels, void* blocks
     }
     bool obtained = true;
     for (int i = 0; i < levels && obtained; ++i) {
-        blocks[i] = HeapRequest(bytes[i]);
+        blocks[i] = RequestBlock(bytes[i]);
         obtained = blocks[i] != nullptr;
     }
     for (int i = levels - 1; i >= 0 && obtained; --i) {
-        nodes[i] = static_cast<MemNodeRec*>(HeapRequest(sizeof(MemNodeRec)));
+        nodes[i] = RequestNode();
         obtained = nodes[i] != nullptr;
     }
     if (!obtained) {
@@ -337,7 +481,7 @@ Record** MemberArray(int32_t count, int list, const char* name, MakeMember makeM
         E_seterr(ERR_MEMORY, name);
         return nullptr;
     }
-    auto** members = static_cast<Record**>(HeapRequest(bytes));
+    auto** members = static_cast<Record**>(RequestBlock(bytes));
     if (members == nullptr) {
         E_seterr(ERR_MEMORY, name);
         return nullptr;

@@ -1,6 +1,7 @@
 // Weighted-point arithmetic: every combination decides from the markers which coordinates take
 // part, so that a marker is never scaled, summed or divided.
 #include "nurbs/core/weighted_point.h"
+#include "nurbs/core/weighted_point_internal.h"
 
 namespace {
 
@@ -9,29 +10,6 @@ bool isPlanar(const WeightedPointRec& P) {
 }
 bool isNonRational(const WeightedPointRec& P) {
     return P.w == NONRATIONAL_MARK;
-}
-
-// z of a*P + b*Q: a planar operand contributes nothing; two planar operands stay planar.
-double combinedZ(double a, const WeightedPointRec& P, double b, const WeightedPointRec& Q) {
-    const bool planarP = isPlanar(P);
-    const bool planarQ = isPlanar(Q);
-    if (planarP && planarQ) {
-        return PLANAR_MARK;
-    }
-    if (planarP) {
-        return b * Q.z;
-    }
-    if (planarQ) {
-        return a * P.z;
-    }
-    return a * P.z + b * Q.z;
-}
-
-double combinedW(double a, const WeightedPointRec& P, double b, const WeightedPointRec& Q) {
-    if (isNonRational(P) || isNonRational(Q)) {
-        return NONRATIONAL_MARK;
-    }
-    return a * P.w + b * Q.w;
 }
 
 PointRec euclidean(const WeightedPointRec& P) {
@@ -94,7 +72,7 @@ extern "C" void A_weight(PointRec E, double w, WeightedPointRec* out) {
 
 extern "C" void A_comcpt(double a, WeightedPointRec P, double b, WeightedPointRec Q,
                          WeightedPointRec* out) {
-    *out = {a * P.x + b * Q.x, a * P.y + b * Q.y, combinedZ(a, P, b, Q), combinedW(a, P, b, Q)};
+    *out = vk::nurbs::CombinedPoint(a, P, b, Q);
 }
 
 extern "C" void A_sumcpt(WeightedPointRec P, WeightedPointRec Q, WeightedPointRec* out) {

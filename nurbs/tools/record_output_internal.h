@@ -13,6 +13,7 @@
 #include "nurbs/core/record_utils.h"
 #include "nurbs/core/records.h"
 #include "nurbs/core/weighted_point.h"
+#include "nurbs/core/weighted_point_internal.h"
 
 namespace vk::nurbs {
 
@@ -197,9 +198,7 @@ inline int16_t PrepareGrownSurface(OutputRecord<SurfaceRec>* output, const Surfa
 
 inline WeightedPointRec Combine(double a, const WeightedPointRec& P, double b,
                                 const WeightedPointRec& Q) {
-    WeightedPointRec out;
-    A_comcpt(a, P, b, Q, &out);
-    return out;
+    return CombinedPoint(a, P, b, Q);
 }
 inline double Combine(double a, double P, double b, double Q) {
     return a * P + b * Q;

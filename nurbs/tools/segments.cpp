@@ -326,7 +326,9 @@ extern "C" int16_t N_toocdc(CurveRec* curve, CurveRec*** pieces, int32_t* last,
     }
     int32_t b = a + 1;
     int32_t k = 0;
-    while (b < m) {
+    // The last piece ends at U[m]. Of degree 0 its span has no run of end knots to reach m
+    // through, so it starts with b = m; every other piece has b < m here.
+    while (b <= m) {
         if (k >= count) {
             return kFailure;
         }
@@ -363,14 +365,15 @@ extern "C" int16_t N_toocdc(CurveRec* curve, CurveRec*** pieces, int32_t* last,
         double* knots = made[k]->knots->knots;
         Fill(U[a], p + 1, knots);
         Fill(U[b], p + 1, knots + p + 1);
-        if (next) {
-            for (int32_t l = std::max<int32_t>(p - mult, 0); l <= p; ++l) {
-                nextQ[l] = P[b - p + l];
-            }
-            a = b;
-            ++b;
-        }
         ++k;
+        if (!next) {
+            break;
+        }
+        for (int32_t l = std::max<int32_t>(p - mult, 0); l <= p; ++l) {
+            nextQ[l] = P[b - p + l];
+        }
+        a = b;
+        ++b;
     }
     *pieces = made;
     *last = count - 1;

@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "nurbs/core/errors.h"
@@ -562,6 +565,88 @@ TEST_F(MemoryTest, MemberArraysHoldCompleteRecordsOfTheRequestedSizes) {
     EXPECT_EQ(values->lastU, 2);
     EXPECT_EQ(values->lastV, 3);
     EXPECT_EQ(values->rows[1], values->rows[0] + 4);
+}
+
+// Storage given back by one record serves the next requests: blocks of every size that live at
+// the same time never share a byte, stay aligned for any element, and keep what was written.
+TEST_F(MemoryTest, StorageReleasedAndTakenAgainNeverOverlapsALiveBlock) {
+    struct Written {
+        unsigned char* bytes;
+        size_t size;
+        unsigned char mark;
+    };
+    std::vector<Written> live;
+    unsigned char mark = 0;
+    auto take = [&](MemStackRec* on, int32_t last) {
+        // From 2 bytes up to blocks beyond the small sizes.
+        auto* block = reinterpret_cast<unsigned char*>(S_getf1d(last, on));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % alignof(std::max_align_t), 0u);
+        const size_t size = (static_cast<size_t>(last) + 1) * sizeof(int16_t);
+        std::memset(block, ++mark, size);
+        live.push_back({block, size, mark});
+    };
+    MemStackRec other;
+    N_inurbs(&other);
+    for (int round = 0; round < 3; ++round) {
+        for (int32_t last = 0; last < 300; last += 7) {
+            take(&stack_, last);
+        }
+        // A second record takes and gives back blocks of the same sizes while the first holds on.
+        for (int32_t last = 0; last < 300; last += 5) {
+            ASSERT_NE(S_getr1d(last / 4, &other), nullptr);
+            ASSERT_NE(S_getf1d(last, &other), nullptr);
+        }
+        N_enurbs(&other);
+    }
+    std::vector<Written> sorted = live;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const Written& a, const Written& b) { return a.bytes < b.bytes; });
+    for (size_t i = 0; i + 1 < sorted.size(); ++i) {
+        EXPECT_LE(sorted[i].bytes + sorted[i].size, sorted[i + 1].bytes);
+    }
+    for (const Written& w : live) {
+        EXPECT_EQ(std::count(w.bytes, w.bytes + w.size, w.mark), static_cast<long>(w.size));
+    }
+}
+
+// More small blocks than any thread keeps for reuse: everything given back beyond that goes back
+// to the general heap, and every request is still served and released.
+TEST_F(MemoryTest, ManySmallBlocksAreAllServedAndAllReleased) {
+    constexpr int kBlocks = 40000;
+    for (int i = 0; i < kBlocks; ++i) {
+        ASSERT_NE(S_getr1d(2, &stack_), nullptr);
+    }
+    EXPECT_EQ(LiveHeapRequests(), live_ + 2 * kBlocks);
+    N_enurbs(&stack_);
+    EXPECT_EQ(LiveHeapRequests(), live_);
+    for (int i = 0; i < kBlocks; ++i) {
+        ASSERT_NE(S_getcur(3, 3, 7, &stack_), nullptr);
+    }
+}
+
+// A record filled on one thread may be closed on another, and a thread that ends gives back what
+// it kept (the leak checker of the sanitizer build sees any chunk left behind).
+TEST_F(MemoryTest, RecordsMoveBetweenThreadsAndEndingThreadsKeepNothing) {
+    MemStackRec moved;
+    std::thread filler([&moved] {
+        N_inurbs(&moved);
+        for (int i = 0; i < 200; ++i) {
+            S_getcur(3, 3, 7, &moved);
+        }
+        MemStackRec own;
+        N_inurbs(&own);
+        for (int i = 0; i < 200; ++i) {
+            S_getcur(4, 2, 7, &own);
+        }
+        N_enurbs(&own);
+    });
+    filler.join();
+    EXPECT_EQ(BlockCount(moved), 200u * 5u);
+    std::thread closer([&moved] { N_enurbs(&moved); });
+    closer.join();
+    EXPECT_EQ(BlockCount(moved), 0u);
+    EXPECT_EQ(LiveHeapRequests(), live_);
 }
 
 }  // namespace

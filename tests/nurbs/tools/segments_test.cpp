@@ -318,4 +318,48 @@ TEST(BezierDecomposition, SingleSegmentsAndFullKnotsCopyThePoints) {
     }
 }
 
+// Of degree 0 every span is a piece of one point, the last one too, on storage that held other
+// values before.
+TEST(BezierDecomposition, DegreeZeroGivesEverySpanItsPointAndEnds) {
+    {
+        // Knot storage of the pieces' size, given back full of NaN just before.
+        ScopedStack used;
+        for (int i = 0; i < 16; ++i) {
+            double* block = S_getr1d(1, used.get());
+            ASSERT_NE(block, nullptr);
+            block[0] = block[1] = std::nan("");
+        }
+    }
+    TestCurve steps;
+    steps.knots = {0, 0.25, 0.25, 0.5, 1};
+    std::mt19937 rng(6);
+    for (int i = 0; i < 4; ++i) {
+        steps.points.push_back(vk::test::randomControlPoint(rng, true, false));
+    }
+    steps.link(0);
+    ScopedStack stack;
+    CurveRec** pieces = nullptr;
+    int32_t last = -1;
+    ASSERT_EQ(N_toocdc(&steps.curve, &pieces, &last, stack.get()), 0);
+    // The empty span [0.25, 0.25] has no piece.
+    ASSERT_EQ(last, 2);
+    const int first[] = {0, 2, 3};
+    for (int k = 0; k <= last; ++k) {
+        EXPECT_EQ(pieces[k]->polygon->last, 0);
+        EXPECT_EQ(pieces[k]->degree, 0);
+        EXPECT_EQ(knotsOf(*pieces[k]),
+                  (std::vector<double>{steps.knots[first[k]], steps.knots[first[k] + 1]}))
+            << "piece " << k;
+        EXPECT_TRUE(samePoint(pieces[k]->polygon->points[0], steps.points[first[k]]));
+    }
+    TestCurve one;
+    one.knots = {-1, 2};
+    one.points.push_back(vk::test::randomControlPoint(rng, false, true));
+    one.link(0);
+    ASSERT_EQ(N_toocdc(&one.curve, &pieces, &last, stack.get()), 0);
+    ASSERT_EQ(last, 0);
+    EXPECT_EQ(knotsOf(*pieces[0]), one.knots);
+    EXPECT_TRUE(samePoint(pieces[0]->polygon->points[0], one.points[0]));
+}
+
 }  // namespace
