@@ -92,10 +92,11 @@ struct ChunkCache {
     bool watched;
 };
 
-// Trivially destructible and zero-initialised: reaching it costs no initialisation check. It
-// sits in the static thread storage, which is reached without a call into the loader; it is
-// small enough for the room the loader keeps there for libraries opened late.
-__attribute__((tls_model("initial-exec"))) thread_local ChunkCache t_cache;
+// Trivially destructible and zero-initialised: reaching it costs no initialisation check. It keeps
+// the default thread-storage model, so that the library can still be opened late (by a plug-in
+// host, say) whatever static thread storage is left; the build asks for descriptor-based access,
+// which costs next to nothing once the library's storage is placed.
+thread_local ChunkCache t_cache;
 
 // Gives the cache of its thread back to the general heap when the thread ends; what the thread
 // releases after that goes straight back too.
