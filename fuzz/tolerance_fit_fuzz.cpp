@@ -162,7 +162,9 @@ void ReduceCurve(vkfuzz::Input& in) {
 // The samples the approximation would take at tol and degree p, estimated as it does; a negative
 // value when the curve cannot be decomposed. Keeps the fuzzer's allocations in bounds: counts
 // beyond the records' range are the routine's own refusal, counts inside it but beyond memory
-// are not what is fuzzed here.
+// are not what is fuzzed here. The greedy knot removal that follows the fit costs about the
+// square of the sample count: some 8600 samples of degree 5 took over ten seconds under the
+// sanitizers, a timeout that is cost, not a loop, so the cap stays well below that.
 double SampleEstimate(CurveRec* curve, double tol, int p, MemStackRec* stack) {
     CurveRec** pieces = nullptr;
     int32_t last = -1;
@@ -192,7 +194,7 @@ void ApproximateCurve(vkfuzz::Input& in, MemStackRec* stack) {
     const int32_t method = in.Int(0, 5);
     const int16_t endFlag = static_cast<int16_t>(in.Int(0, 2));
     const double estimate = SampleEstimate(&c.curve, tol, p, stack);
-    if (estimate > 2e4 && estimate < 4e9) {
+    if (estimate > 4e3 && estimate < 4e9) {
         return;
     }
     E_clrerr();
