@@ -15,41 +15,6 @@
 
 namespace {
 
-// An output record: the input itself, an empty record, or one set up with some capacity.
-CurveRec* CurveOutput(vkfuzz::Input& in, CurveRec* curve, CurveRec* spare, MemStackRec* stack) {
-    const int mode = in.Byte() % 3;
-    if (mode == 0)
-        return curve;
-    U_inicur(spare);
-    if (mode == 2) {
-        const int n = in.Int(0, 40);
-        const int p = in.Int(0, 8);
-        if (U_getcur(spare, n, static_cast<int16_t>(p), n + p + in.Int(0, 12), stack) != 0) {
-            U_inicur(spare);
-        }
-    }
-    return spare;
-}
-
-SurfaceRec* SurfaceOutput(vkfuzz::Input& in, SurfaceRec* surface, SurfaceRec* spare,
-                          MemStackRec* stack) {
-    const int mode = in.Byte() % 3;
-    if (mode == 0)
-        return surface;
-    U_inisur(spare);
-    if (mode == 2) {
-        const int n = in.Int(0, 20);
-        const int m = in.Int(0, 20);
-        const int p = in.Int(0, 6);
-        const int q = in.Int(0, 6);
-        if (U_getsur(spare, n, m, static_cast<int16_t>(p), static_cast<int16_t>(q),
-                     n + p + in.Int(0, 10), m + q + in.Int(0, 10), stack) != 0) {
-            U_inisur(spare);
-        }
-    }
-    return spare;
-}
-
 void CheckShape(const CurveRec& c) {
     if (c.polygon == nullptr || c.knots == nullptr || c.degree < 0 ||
         c.knots->last != c.polygon->last + c.degree + 1)
@@ -95,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int16_t end = Selector(in);
         const int16_t kind = Selector(in);
         CurveRec spare;
-        CurveRec* out = CurveOutput(in, &curve, &spare, &stack);
+        CurveRec* out = vkfuzz::OutputCurve(in, &curve, &spare, &stack, 40);
         const CurveRec before = curve;
         vkfuzz::Reset();
         int16_t status = 0;
@@ -123,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int16_t side = Selector(in);
         const int16_t kind = Selector(in);
         SurfaceRec spare;
-        SurfaceRec* out = SurfaceOutput(in, &surface, &spare, &stack);
+        SurfaceRec* out = vkfuzz::OutputSurface(in, &surface, &spare, &stack, 20, 10);
         const SurfaceRec before = surface;
         vkfuzz::Reset();
         int16_t status = 0;

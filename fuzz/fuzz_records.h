@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
+#include "nurbs/core/record_utils.h"
 #include "nurbs/core/records.h"
 
 namespace vkfuzz {
@@ -221,5 +222,48 @@ struct FuzzFunction {
         function = {&valueList, static_cast<int16_t>(p), &knotVector};
     }
 };
+
+}  // namespace vkfuzz
+
+namespace vkfuzz {
+
+// An output record for a routine that may work in place: the input itself, an empty record, or
+// one set up with some capacity of its own (up to maxLast as last control index, a few spare
+// knots).
+inline CurveRec* OutputCurve(Input& in, CurveRec* curve, CurveRec* spare, MemStackRec* stack,
+                             int maxLast) {
+    const int mode = in.Byte() % 3;
+    if (mode == 0)
+        return curve;
+    U_inicur(spare);
+    if (mode == 2) {
+        const int n = in.Int(0, maxLast);
+        const int p = in.Int(0, 8);
+        if (U_getcur(spare, n, static_cast<int16_t>(p), n + p + in.Int(0, 12), stack) != 0) {
+            U_inicur(spare);
+        }
+    }
+    return spare;
+}
+
+// The same for surfaces: last indices up to maxLast each way and up to maxSpare spare knots.
+inline SurfaceRec* OutputSurface(Input& in, SurfaceRec* surface, SurfaceRec* spare,
+                                 MemStackRec* stack, int maxLast, int maxSpare) {
+    const int mode = in.Byte() % 3;
+    if (mode == 0)
+        return surface;
+    U_inisur(spare);
+    if (mode == 2) {
+        const int n = in.Int(0, maxLast);
+        const int m = in.Int(0, maxLast);
+        const int p = in.Int(0, 6);
+        const int q = in.Int(0, 6);
+        if (U_getsur(spare, n, m, static_cast<int16_t>(p), static_cast<int16_t>(q),
+                     n + p + in.Int(0, maxSpare), m + q + in.Int(0, maxSpare), stack) != 0) {
+            U_inisur(spare);
+        }
+    }
+    return spare;
+}
 
 }  // namespace vkfuzz

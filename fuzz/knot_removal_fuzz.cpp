@@ -17,22 +17,6 @@ double Tolerance(vkfuzz::Input& in) {
     return in.Byte() % 4 == 0 ? in.Real(-1.0, 10.0) : in.Finite(0.0, 0.1);
 }
 
-// An output record: the input itself, an empty record, or one set up with some capacity.
-CurveRec* Output(vkfuzz::Input& in, CurveRec* curve, CurveRec* spare, MemStackRec* stack) {
-    const int mode = in.Byte() % 3;
-    if (mode == 0)
-        return curve;
-    U_inicur(spare);
-    if (mode == 2) {
-        const int n = in.Int(0, 30);
-        const int p = in.Int(0, 8);
-        if (U_getcur(spare, n, static_cast<int16_t>(p), n + p + in.Int(0, 12), stack) != 0) {
-            U_inicur(spare);
-        }
-    }
-    return spare;
-}
-
 // A successful call leaves sizes that agree.
 void CheckShape(const CurveRec& c, int16_t degree) {
     if (c.degree != degree || c.knots->last != c.polygon->last + degree + 1)
@@ -65,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const int num = in.Int(-2, 40);
             const double tol = Tolerance(in);
             CurveRec spare;
-            CurveRec* out = Output(in, &c.curve, &spare, &stack);
+            CurveRec* out = vkfuzz::OutputCurve(in, &c.curve, &spare, &stack, 30);
             int32_t removed = -1;
             vkfuzz::Reset();
             const int16_t status = N_toocrm(&c.curve, u, num, tol, &removed, out, &stack);
@@ -80,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const int16_t mode = static_cast<int16_t>(in.Int(-1, 4));
             const int count = in.Int(-2, 10);
             CurveRec spare;
-            CurveRec* out = Output(in, &c.curve, &spare, &stack);
+            CurveRec* out = vkfuzz::OutputCurve(in, &c.curve, &spare, &stack, 30);
             vkfuzz::Reset();
             const int16_t status = which == 2 ? N_toocra(&c.curve, tol, out, &stack)
                                               : N_toocrd(&c.curve, tol, mode, count, out, &stack);

@@ -27,40 +27,6 @@ void CheckLengthStatus(int16_t status) {
     vkfuzz::CheckStatus(status, vk::nurbs::LastErrorCode() == 0);
 }
 
-CurveRec* CurveOutput(vkfuzz::Input& in, CurveRec* curve, CurveRec* spare, MemStackRec* stack) {
-    const int mode = in.Byte() % 3;
-    if (mode == 0)
-        return curve;
-    U_inicur(spare);
-    if (mode == 2) {
-        const int n = in.Int(0, 30);
-        const int p = in.Int(0, 8);
-        if (U_getcur(spare, n, static_cast<int16_t>(p), n + p + in.Int(0, 12), stack) != 0) {
-            U_inicur(spare);
-        }
-    }
-    return spare;
-}
-
-SurfaceRec* SurfaceOutput(vkfuzz::Input& in, SurfaceRec* surface, SurfaceRec* spare,
-                          MemStackRec* stack) {
-    const int mode = in.Byte() % 3;
-    if (mode == 0)
-        return surface;
-    U_inisur(spare);
-    if (mode == 2) {
-        const int n = in.Int(0, 12);
-        const int m = in.Int(0, 12);
-        const int p = in.Int(0, 6);
-        const int q = in.Int(0, 6);
-        if (U_getsur(spare, n, m, static_cast<int16_t>(p), static_cast<int16_t>(q),
-                     n + p + in.Int(0, 8), m + q + in.Int(0, 8), stack) != 0) {
-            U_inisur(spare);
-        }
-    }
-    return spare;
-}
-
 void CheckCurveShape(const CurveRec& c) {
     if (c.knots->last != c.polygon->last + c.degree + 1)
         std::abort();
@@ -95,7 +61,7 @@ void CurveCalls(vkfuzz::Input& in, vkfuzz::FuzzCurve& c, MemStackRec* stack) {
         }
     } else if (which == 2) {
         CurveRec spare;
-        CurveRec* out = CurveOutput(in, &c.curve, &spare, stack);
+        CurveRec* out = vkfuzz::OutputCurve(in, &c.curve, &spare, stack, 30);
         vkfuzz::Reset();
         const int16_t status = N_gprcap(&c.curve, Tolerance(in), out, stack);
         CheckLengthStatus(status);
@@ -123,7 +89,7 @@ void SurfaceCalls(vkfuzz::Input& in, vkfuzz::FuzzSurface& s, MemStackRec* stack)
         vkfuzz::CheckStatus(N_toosrb(&s.surface, r, sm, j0, j1, dir, &bound));
         return;
     }
-    SurfaceRec* out = SurfaceOutput(in, &s.surface, &spare, stack);
+    SurfaceRec* out = vkfuzz::OutputSurface(in, &s.surface, &spare, stack, 12, 8);
     vkfuzz::Reset();
     int16_t status = 0;
     bool silent = false;
